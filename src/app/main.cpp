@@ -1,0 +1,43 @@
+// kwartel: the BBS list into Telix's phone directory, a report, or the
+// base-area table's editor.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "console/console.h"
+#include "console/multitasker.h"
+#include "console/scripted_backend.h"
+#include "console/terminal_backend.h"
+#include "platform/interrupt_cleanup.h"
+#include "platform/posix_file_system.h"
+#include "platform/self_check.h"
+
+int main(int argc, char** argv) {
+  using namespace kwartel;
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  interrupt::installHandlers();
+
+  std::unique_ptr<ConsoleBackend> backend;
+  if (isatty(STDIN_FILENO)) {
+    try {
+      backend = std::make_unique<TerminalBackend>();
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "kwartel: %s\n", error.what());
+      return 1;
+    }
+  } else {
+    backend = std::make_unique<ScriptedBackend>(STDIN_FILENO, stdout);
+  }
+
+  PosixFileSystem files;
+  ExecutableSelfCheck selfCheck;
+  NoMultitasker multitasker;
+  Console console(*backend);
+  ProgramContext context{console, files, selfCheck, multitasker, processEnvironment(), std::move(arguments)};
+  return runProgram(context);
+}

@@ -1,0 +1,79 @@
+#include "app/program.h"
+
+#include <cstdio>
+#include <exception>
+
+#include "app/conversion_run.h"
+#include "app/settings_dialogue.h"
+#include "app/startup.h"
+#include "basearea/base_area_file.h"
+#include "console/prompts.h"
+#include "list/run_state.h"
+#include "platform/program_end.h"
+
+namespace kwartel {
+
+namespace {
+
+constexpr int exitInternalError = 70;
+
+void checkOwnExecutable(RunState& state, SelfCheck& selfCheck) {
+  if (selfCheck.executableIntact()) return;
+  Console& console = state.console;
+  console.setForeground(colour::red);
+  console.write("Het programmabestand KWARTEL is veranderd, mogelijk door een virus!");
+  console.lineEnd();
+  console.setForeground(colour::lightGrey);
+  console.write(abortedText);
+  console.lineEnd();
+  endProgram(console);
+}
+
+// Start-up in its fixed order, then the mode the option asks for.
+[[noreturn]] void startUp(ProgramContext& context, RunState& state) {
+  Console& console = context.console;
+  setUpMultitasker(console, context.multitasker);
+  showBanner(console);
+  resetRunState(state);
+  clearBaseAreaTable(state.baseAreas);
+  checkOwnExecutable(state, context.selfCheck);
+  findListFile(state);
+  readOption(state, context.arguments);
+  loadBaseAreaTable(state.baseAreas, console, state.files);
+  if (!state.settings.offlineReport) runSettingsDialogue(state);
+  runConversion(state);
+}
+
+void report(const std::string& message) {
+  if (message.empty()) return;
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+int runProgram(ProgramContext& context) {
+  RunState state(context.console, context.files, context.environment);
+  // The terminal is restored (and the last screen shown) before any message
+  // goes to standard error.
+  try {
+    startUp(context, state);
+  } catch (const ProgramEnd& end) {
+    state.output.reset();  // an unfinished output is removed, the old file kept
+    context.console.finish();
+    report(end.message);
+    return end.exitCode;
+  } catch (const RuntimeError& error) {
+    state.output.reset();
+    context.console.finish();
+    report(error.message());
+    return error.code;
+  } catch (const std::exception& error) {
+    state.output.reset();
+    context.console.finish();
+    report(std::string("kwartel: internal error: ") + error.what());
+    return exitInternalError;
+  }
+}
+
+}  // namespace kwartel

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "list/run_state.h"
+
+namespace kwartel {
+
+void runSettingsDialogue(RunState& state);
+
+}  // namespace kwartel

@@ -1,0 +1,103 @@
+#include "app/startup.h"
+
+#include "basearea/base_area_editor.h"
+#include "console/prompts.h"
+#include "platform/dos_text.h"
+
+namespace kwartel {
+
+namespace {
+constexpr std::string_view listPattern = "ZEB*.LST";
+constexpr std::size_t optionCapacity = 255;
+}  // namespace
+
+void resetRunState(RunState& state) {
+  ConversionSettings& s = state.settings;
+  s = ConversionSettings{};
+  // The off-line report runs without the dialogue: it needs values for the
+  // settings the entry reader uses. An empty area code shortens no number.
+  s.typedAreaCode.clear();
+  s.maxSpeed = 28800;
+  s.speedChoice = 6;
+  s.notRecognised = true;
+  s.askBaseAreaQuestions = true;
+
+  state.counters = RunCounters{};
+  state.currentLine.clear();
+  state.entry.hoursText.clear();
+  state.entry.description1.clear();
+  state.entry.description2.clear();
+  state.entry.selected = true;
+  state.blockStart = false;
+}
+
+void findListFile(RunState& state) {
+  std::vector<std::string> lists = state.files.findFiles("", std::string(listPattern));
+  Console& console = state.console;
+  if (lists.size() == 1) {
+    state.listFile = lists.front();
+    return;
+  }
+  console.write(lists.empty() ? "ZEBxx.LST niet gevonden in huidige directory."
+                              : "Meerdere ZEB-lijsten gevonden, delete de oude ZEB-lijst(en)!");
+  console.lineEnd();
+  console.write(abortedText);
+  console.lineEnd();
+  endProgram(console);
+}
+
+void readOption(RunState& state, const std::vector<std::string>& arguments) {
+  if (arguments.empty()) {
+    state.settings.outputMode = OutputMode::telixDirectory;
+    return;
+  }
+  std::string option = arguments.front().substr(0, optionCapacity);
+  upperCaseInPlace(option);
+  if (containsText(option, "EDIT")) runBaseAreaEditor(state.baseAreas, state.console, state.files);
+  bool offline = containsText(option, "OFFLINE");
+  if (offline || containsText(option, "EXPORT")) {
+    state.settings.outputMode = OutputMode::textExport;
+    if (offline) state.settings.offlineReport = true;
+    showExportHeader(state);
+    return;
+  }
+  showUsage(state);
+}
+
+void showExportHeader(RunState& state) {
+  Console& console = state.console;
+  console.gotoXY(20, 3);
+  console.setBackground(colour::blue);
+  console.setForeground(colour::yellow);
+  console.write("[Exporteren naar KWARTEL.TXT  (ASCII)]");
+  console.setForeground(colour::lightGrey);
+  console.setBackground(colour::black);
+  console.gotoXY(1, 5);
+}
+
+void showUsage(RunState& state) {
+  Console& console = state.console;
+  struct UsageLine {
+    std::string_view yellow;
+    std::string_view grey;
+  };
+  static constexpr UsageLine usage[] = {
+      {"", "KWARTEL <Optie>"},
+      {"", ""},
+      {"", ""},
+      {"         Edit", "     - PTTBASIS.DAT editor."},
+      {"", ""},
+      {"         Export", "   - Exporteert de ZEB-lijst met de gekonverteerde"},
+      {"", "                    opties naar KWARTEL.TXT (ASCII-formaat) toe."},
+      {"", ""},
+      {"         Offline", "  - Exporteert een lijst van BBS-en die offline zijn"},
+      {"", "                    naar KWARTEL.TXT (ASCII-formaat) toe."},
+  };
+  for (const UsageLine& line : usage) {
+    writePieces(console, {{colour::yellow, line.yellow}, {colour::lightGrey, line.grey}});
+    console.lineEnd();
+  }
+  endProgram(console);
+}
+
+}  // namespace kwartel

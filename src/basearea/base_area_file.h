@@ -1,0 +1,25 @@
+#pragma once
+// PTTBASIS.DAT and PTTBASIS.NEW: records of 34 bytes, 17 signed 16-bit
+// little-endian numbers each, no header, no trailer.
+
+#include "basearea/base_area_table.h"
+#include "console/console.h"
+#include "platform/file_system.h"
+
+namespace kwartel {
+
+inline constexpr const char* baseAreaFileName = "PTTBASIS.DAT";
+inline constexpr const char* baseAreaNewFileName = "PTTBASIS.NEW";
+inline constexpr std::size_t baseAreaRecordSize = 34;
+
+// Fills rows 1 to rowCount from PTTBASIS.DAT (found without regard to case,
+// opened for reading only). A file that cannot be opened, or one of more than
+// 200 records, ends the program with its message; an incomplete last record
+// is a run-time error 100.
+void loadBaseAreaTable(BaseAreaTable& table, Console& console, FileSystem& files);
+
+// Writes rows 1 to rowCount to PTTBASIS.NEW and reports it at (1,7), the
+// cursor left at (1,24). A failure is a run-time error naming the file.
+void writeBaseAreaFile(const BaseAreaTable& table, Console& console, FileSystem& files);
+
+}  // namespace kwartel

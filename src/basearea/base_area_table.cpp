@@ -1,0 +1,10 @@
+#include "basearea/base_area_table.h"
+
+namespace kwartel {
+
+void clearBaseAreaTable(BaseAreaTable& table) {
+  for (auto& row : table.rows) row.slots.fill(0);
+  table.rowCount = 0;
+}
+
+}  // namespace kwartel

@@ -1,0 +1,84 @@
+#pragma once
+// The console operations every screen relies on, on the screen buffer: text,
+// characters and whole numbers with wrapping, line end with scrolling, clear,
+// delete line, cursor, colours; keys without echo; line input and whole
+// numbers with echo.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/backend.h"
+#include "console/screen_buffer.h"
+
+namespace kwartel {
+
+class Console {
+ public:
+  static constexpr std::size_t lineCapacity = 126;  // the DOS line input's limit
+
+  explicit Console(ConsoleBackend& backend) : backend_(backend) {}
+
+  ScreenBuffer& screen() { return screen_; }
+  const ScreenBuffer& screen() const { return screen_; }
+  ConsoleBackend& backend() { return backend_; }
+
+  void setForeground(int colour) { screen_.setForeground(colour); }
+  void setBackground(int colour) { screen_.setBackground(colour); }
+  void gotoXY(int column, int row) { screen_.gotoXY(column, row); }
+  int currentRow() const { return screen_.row(); }
+  int currentColumn() const { return screen_.column(); }
+
+  void writeChar(std::uint8_t code);
+  void write(std::string_view text);
+  void writeNumber(long long value) { write(std::to_string(value)); }
+  void writeRepeated(std::uint8_t code, int count);
+  void lineEnd() { screen_.lineEnd(); }
+  void clearScreen() { screen_.clearScreen(); }
+  void deleteLine() { screen_.deleteLine(); }
+  void setCursorVisible(bool visible) { screen_.setCursorVisible(visible); }
+
+  // One key without echo; special keys give 0, then the scan code.
+  int readKey() { return backend_.readKey(screen_); }
+  // readKey, upper-cased (letters a to z only).
+  int readKeyUpper();
+
+  // A line of at most 126 characters, echoed at the cursor in the current
+  // colours (or as `mask` characters when one is given). Backspace removes the
+  // last character, Esc everything typed so far, Enter ends the line and
+  // echoes a line end. Special keys are ignored.
+  std::string readLine(char mask = 0);
+
+  // The next word (a run of characters above the blank) of the line typed
+  // last, reading a new line when none is left (empty lines are skipped);
+  // nullopt when that word is not an optional sign followed by decimal
+  // digits. With `discardRest`, the rest of the line is dropped afterwards.
+  std::optional<long long> readNumber(bool discardRest);
+  // Drops what is left of the line typed last.
+  void discardTypedLine() { pending_.clear(); pendingPosition_ = 0; }
+
+  // The program is busy: lets the back end show progress.
+  void busy() { backend_.busy(screen_); }
+  void finish() { backend_.finish(screen_); }
+
+  // The direct-video switch: off when a multitasker is present; then every
+  // character goes through the video BIOS path.
+  void setDirectVideo(bool on) { directVideo_ = on; }
+  bool directVideo() const { return directVideo_; }
+  std::uint64_t biosWrites() const { return biosWrites_; }
+
+  // The multitasker state, set once at start-up.
+  bool desqviewPresent = false;
+  std::uint16_t shadowSegment = 0;
+
+ private:
+  ScreenBuffer screen_;
+  ConsoleBackend& backend_;
+  bool directVideo_ = true;
+  std::uint64_t biosWrites_ = 0;
+  std::string pending_;
+  std::size_t pendingPosition_ = 0;
+};
+
+}  // namespace kwartel

@@ -1,0 +1,39 @@
+#pragma once
+// What all screens share: the banner, the work area, the common abort, the
+// cursor, and the recurring prompt pieces.
+
+#include <initializer_list>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace kwartel {
+
+inline constexpr int workAreaRow = 6;
+
+// A piece of text in one colour; screens are written as runs of pieces.
+struct Piece {
+  int colour;
+  std::string_view text;
+};
+void writePieces(Console& console, std::initializer_list<Piece> pieces);
+
+// The banner's title line, after the two blanks of row 2.
+inline constexpr std::string_view bannerTitle = "KWARTEL 4.00  -  ZEB-lijst konverter voor Telix";
+
+void showBanner(Console& console);
+void clearWorkArea(Console& console);
+void showCursor(Console& console);
+void hideCursor(Console& console);
+// The tail of a yes/no question: "N" in yellow, ")?" in light grey.
+void askYesNo(Console& console);
+void spaceEnterHint(Console& console);
+
+// Every orderly end: the cursor shown, exit code 0 (thrown to main).
+[[noreturn]] void endProgram(Console& console);
+// Light grey, clear the work area, "KWARTEL afgebroken.", end.
+[[noreturn]] void abortRun(Console& console);
+
+inline constexpr std::string_view abortedText = "KWARTEL afgebroken.";
+
+}  // namespace kwartel

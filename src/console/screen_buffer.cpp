@@ -1,0 +1,72 @@
+#include "console/screen_buffer.h"
+
+#include <string>
+
+namespace kwartel {
+
+ScreenBuffer::ScreenBuffer() { cells_.fill(Cell{' ', 0x07}); }
+
+void ScreenBuffer::gotoXY(int column, int row) {
+  if (column < 1 || column > columns || row < 1 || row > rows) return;  // as the PC's GotoXY: ignored
+  column_ = column;
+  row_ = row;
+  ++generation_;
+}
+
+void ScreenBuffer::writeChar(std::uint8_t code) {
+  cells_[index(column_, row_)] = Cell{code, attribute()};
+  ++generation_;
+  if (++column_ > columns) lineEnd();
+}
+
+void ScreenBuffer::write(std::string_view text) {
+  for (char c : text) writeChar(static_cast<std::uint8_t>(c));
+}
+
+void ScreenBuffer::writeNumber(long long value) { write(std::to_string(value)); }
+
+void ScreenBuffer::writeRepeated(std::uint8_t code, int count) {
+  for (int i = 0; i < count; ++i) writeChar(code);
+}
+
+void ScreenBuffer::lineEnd() {
+  column_ = 1;
+  if (row_ == rows)
+    scrollUp();
+  else
+    ++row_;
+  ++generation_;
+}
+
+void ScreenBuffer::clearScreen() {
+  for (int r = 1; r <= rows; ++r) blankRow(r);
+  column_ = 1;
+  row_ = 1;
+  ++generation_;
+}
+
+void ScreenBuffer::deleteLine() {
+  for (int r = row_; r < rows; ++r)
+    for (int c = 1; c <= columns; ++c) cells_[index(c, r)] = cells_[index(c, r + 1)];
+  blankRow(rows);
+  ++generation_;
+}
+
+void ScreenBuffer::scrollUp() {
+  int saved = row_;
+  row_ = 1;
+  deleteLine();
+  row_ = saved;
+}
+
+void ScreenBuffer::blankRow(int row) {
+  for (int c = 1; c <= columns; ++c) cells_[index(c, row)] = Cell{' ', attribute()};
+}
+
+std::string ScreenBuffer::rowCodes(int row) const {
+  std::string codes(columns, ' ');
+  for (int c = 1; c <= columns; ++c) codes[c - 1] = static_cast<char>(at(c, row).code);
+  return codes;
+}
+
+}  // namespace kwartel

@@ -1,0 +1,42 @@
+#pragma once
+// Scripted mode, when standard input is not a terminal: the keys are the
+// bytes of the input (byte 10 is Enter too; 13 followed by 10 counts once).
+// When the program ends, the final screen goes to the output as 25 lines of
+// UTF-8 with trailing blanks removed. Input that runs out while a key is
+// awaited ends the program with exit code 1. Tests, benchmarks and batch
+// users drive the program this way.
+
+#include <cstdio>
+#include <string>
+
+#include "console/backend.h"
+
+namespace kwartel {
+
+class ScriptedBackend : public ConsoleBackend {
+ public:
+  // Keys from a string; the final screen is not written anywhere.
+  explicit ScriptedBackend(std::string keys);
+  // Keys read from a file descriptor; the final screen written to `output`.
+  ScriptedBackend(int inputFd, std::FILE* output);
+
+  int readKey(const ScreenBuffer& screen) override;
+  void busy(const ScreenBuffer&) override {}
+  void finish(const ScreenBuffer& screen) override;
+
+  // Keys not yet read (string input only).
+  std::size_t keysLeft() const { return keys_.size() - position_; }
+
+ private:
+  int nextByte();  // -1 at the end of the input
+  std::string keys_;
+  std::size_t position_ = 0;
+  int inputFd_ = -1;
+  std::FILE* output_ = nullptr;
+  bool afterCarriageReturn_ = false;
+};
+
+// The screen as 25 lines of UTF-8, trailing blanks removed, code 0 a blank.
+std::string screenAsText(const ScreenBuffer& screen);
+
+}  // namespace kwartel

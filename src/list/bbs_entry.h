@@ -1,0 +1,32 @@
+#pragma once
+// The list entry being processed; one per run, overwritten field by field.
+
+#include <cstdint>
+
+#include "platform/bounded_text.h"
+
+namespace kwartel {
+
+struct BbsEntry {
+  BoundedText<25> name;
+  BoundedText<17> number;
+  BoundedText<14> areaCodePart;
+  BoundedText<14> localPart;
+  char statusChar = ' ';
+  long speed = 0;  // bits per second
+  std::uint8_t baudCode = 0;
+  long shownSpeed = 0;
+  bool hasHours = false;
+  BoundedText<3> hoursFrom;
+  BoundedText<3> hoursTo;
+  BoundedText<255> hoursText;
+  BoundedText<255> description1;
+  BoundedText<255> description2;
+  std::uint8_t keywordPos1 = 0;
+  std::uint8_t keywordPos2 = 0;
+  std::uint8_t keywordLength = 0;
+  bool inBaseArea = false;
+  bool selected = true;
+};
+
+}  // namespace kwartel

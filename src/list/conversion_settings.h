@@ -1,0 +1,41 @@
+#pragma once
+// The mode and the user's answers, for one run.
+
+#include <string>
+
+#include "platform/bounded_text.h"
+
+namespace kwartel {
+
+enum class OutputMode { telixDirectory, textExport };
+
+struct ConversionSettings {
+  OutputMode outputMode = OutputMode::telixDirectory;
+  bool offlineReport = false;
+  BoundedText<255> typedAreaCode;
+  int ownAreaRow = 0;  // 0: no row
+  bool onlyBaseArea = false;
+  bool markBaseArea = false;
+  long maxSpeed = 0;  // bits per second
+  int speedChoice = 0;
+  bool onlyMaxSpeed = false;
+  bool onlyNew = false;
+  bool only24Hours = false;
+  bool dropNoNumber = false;
+  bool onlyKeyword = false;
+  bool markKeyword = false;
+  BoundedText<20> keyword;
+  int protocolChoice = 0;
+  int emulationChoice = 0;
+  BoundedText<14> globalPassword;
+  BoundedText<255> globalScript;
+  BoundedText<255> telixDirectory;
+  BoundedText<20> directoryFileName;
+  bool manualSelection = false;
+
+  // The dialogue's own flags.
+  bool notRecognised = true;
+  bool askBaseAreaQuestions = true;
+};
+
+}  // namespace kwartel

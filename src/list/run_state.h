@@ -1,0 +1,51 @@
+#pragma once
+// All state of one program run, in one object: settings, the entry, the
+// current line, the counters, the base-area table and the open files, with
+// the console and the file layer it works on. No global state: a test builds
+// a run on a scripted console in a temporary folder.
+
+#include <memory>
+#include <string>
+
+#include "basearea/base_area_table.h"
+#include "console/console.h"
+#include "list/bbs_entry.h"
+#include "list/conversion_settings.h"
+#include "list/run_counters.h"
+#include "platform/bounded_text.h"
+#include "platform/dos_path.h"
+#include "platform/dos_text_reader.h"
+#include "platform/file_system.h"
+
+namespace kwartel {
+
+// The output of a run, as the entry processor sees it: the manual selection
+// finishes it when the user stops early.
+class OutputWriter {
+ public:
+  virtual ~OutputWriter() = default;
+  virtual void writeEntry() = 0;
+  virtual void finish() = 0;
+};
+
+struct RunState {
+  RunState(Console& c, FileSystem& f, EnvironmentLookup env = {})
+      : console(c), files(f), environment(std::move(env)) {}
+
+  Console& console;
+  FileSystem& files;
+  EnvironmentLookup environment;  // drive letters of typed paths
+
+  ConversionSettings settings;
+  BbsEntry entry;
+  BoundedText<255> currentLine;
+  bool blockStart = false;
+  RunCounters counters;
+  BaseAreaTable baseAreas;
+
+  std::string listFile;                  // as found in the working folder
+  std::unique_ptr<DosTextReader> list;   // open while the run reads it
+  std::unique_ptr<OutputWriter> output;  // the phone directory or the report
+};
+
+}  // namespace kwartel

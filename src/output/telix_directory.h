@@ -1,0 +1,58 @@
+#pragma once
+// The phone directory of the Telix terminal program: a 64-byte header, then
+// one 86-byte record per BBS. It replaces the user's old file only when it is
+// finished.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "list/run_state.h"
+
+namespace kwartel {
+
+inline constexpr std::size_t telixHeaderSize = 64;
+inline constexpr std::size_t telixRecordSize = 86;
+// Telix reads at most this many entries of one directory.
+inline constexpr std::uint64_t telixEntryLimit = 1000;
+// The header's count is 16 bits: no more records than it can count.
+inline constexpr std::uint64_t telixMaxRecords = 65535;
+
+// The names the dialogue shows, and what the record stores for them.
+struct ProtocolChoice {
+  const char* name;
+  char letter;
+};
+inline constexpr std::array<ProtocolChoice, 14> protocolTable = {{{"", 0},
+                                                                  {"ASCII", 'A'},
+                                                                  {"Cis Quick B", 'C'},
+                                                                  {"Kermit", 'K'},
+                                                                  {"Modem7", 'M'},
+                                                                  {"SEAlink", 'S'},
+                                                                  {"Telink", 'T'},
+                                                                  {"X-Modem", 'X'},
+                                                                  {"1k-XModem", '1'},
+                                                                  {"G-1k-XModem", 'G'},
+                                                                  {"Y-Modem (Batch)", 'Y'},
+                                                                  {"Y-Modem G", 'E'},
+                                                                  {"Zmodem", 'Z'},
+                                                                  {"Quit", 'Q'}}};
+struct EmulationChoice {
+  const char* name;
+  std::uint8_t code;
+};
+inline constexpr std::array<EmulationChoice, 7> emulationTable = {
+    {{"", 0}, {"TTY", 0}, {"ANSI-BBS", 1}, {"VT102", 2}, {"VT52", 3}, {"AVATAR", 4}, {"ANSI", 5}}};
+
+// The host path of the phone directory: telixDirectory and directoryFileName.
+std::string directoryPath(const RunState& state);
+
+void confirmDirectoryFile(RunState& state);
+void openTelixDirectory(RunState& state);
+void writeDirectoryEntry(RunState& state);
+void finishTelixDirectory(RunState& state);
+
+// The 86 bytes of the record for the current entry.
+std::array<std::uint8_t, telixRecordSize> composeDirectoryEntry(const RunState& state);
+
+}  // namespace kwartel

@@ -1,0 +1,67 @@
+#pragma once
+// A text of at most N bytes that keeps its length, as the DOS program's
+// strings did: assigning a longer text keeps the first N bytes and drops the
+// rest without notice. Bytes are code page 437 and are never converted.
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace kwartel {
+
+template <std::size_t N>
+class BoundedText {
+  static_assert(N >= 1 && N <= 255, "a bounded text holds 1 to 255 bytes");
+
+ public:
+  static constexpr std::size_t capacity = N;
+
+  BoundedText() = default;
+  BoundedText(std::string_view text) { assign(text); }  // NOLINT: implicit on purpose
+
+  BoundedText& operator=(std::string_view text) {
+    assign(text);
+    return *this;
+  }
+
+  void assign(std::string_view text) {
+    length_ = text.size() < N ? text.size() : N;
+    if (length_ != 0) std::memcpy(bytes_.data(), text.data(), length_);
+  }
+
+  void append(std::string_view text) {
+    std::size_t room = N - length_;
+    std::size_t n = text.size() < room ? text.size() : room;
+    if (n != 0) std::memcpy(bytes_.data() + length_, text.data(), n);
+    length_ += n;
+  }
+
+  void clear() { length_ = 0; }
+  void resize(std::size_t n) {
+    if (n < length_) length_ = n;
+  }
+
+  std::string_view view() const { return {bytes_.data(), length_}; }
+  operator std::string_view() const { return view(); }  // NOLINT
+  std::string str() const { return std::string(view()); }
+
+  std::size_t size() const { return length_; }
+  bool empty() const { return length_ == 0; }
+
+  // Zero-based access, as for std::string.
+  char operator[](std::size_t i) const { return bytes_[i]; }
+  char& operator[](std::size_t i) { return bytes_[i]; }
+  char* data() { return bytes_.data(); }
+  const char* data() const { return bytes_.data(); }
+
+  friend bool operator==(const BoundedText& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const BoundedText& a, const BoundedText& b) { return a.view() == b.view(); }
+
+ private:
+  std::array<char, N> bytes_{};
+  std::size_t length_ = 0;
+};
+
+}  // namespace kwartel

@@ -1,0 +1,45 @@
+#include "platform/dos_path.h"
+
+#include <cstdlib>
+
+namespace kwartel {
+
+EnvironmentLookup processEnvironment() {
+  return [](const std::string& name) -> std::optional<std::string> {
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
+  };
+}
+
+std::string hostPathFromDos(std::string_view typed, const EnvironmentLookup& environment) {
+  std::string path(typed);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+
+  auto lookup = [&](const std::string& name) -> std::optional<std::string> {
+    if (!environment) return std::nullopt;
+    return environment(name);
+  };
+
+  bool driveLetter = path.size() >= 2 && path[1] == ':' &&
+                     ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+  if (driveLetter) {
+    char letter = path[0] >= 'a' ? static_cast<char>(path[0] - 'a' + 'A') : path[0];
+    if (auto folder = lookup(std::string("KWARTEL_DRIVE_") + letter)) {
+      std::string rest = path.substr(2);
+      while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
+      std::string base = *folder;
+      if (base.empty()) base = ".";
+      if (rest.empty()) return base.back() == '/' ? base : base + "/";
+      return (base.back() == '/' ? base : base + "/") + rest;
+    }
+    return path;
+  }
+  if (path.size() >= 2 && path[0] == '~' && path[1] == '/') {
+    if (auto home = lookup("HOME")) return *home + path.substr(1);
+  }
+  return path;
+}
+
+}  // namespace kwartel

@@ -1,0 +1,39 @@
+#pragma once
+// A test double: passes every operation to another file system, counting
+// them, and fails the Nth one (open, read, write, seek, size, sync, close,
+// rename, remove, folder sync), so tests can break a run at every step.
+
+#include <functional>
+
+#include "platform/file_system.h"
+
+namespace kwartel {
+
+class FailingFileSystem : public FileSystem {
+ public:
+  explicit FailingFileSystem(FileSystem& inner, long failAt = 0, int failCode = 101);
+
+  // 0: never fail. Otherwise the operation with this number (from 1) fails.
+  void failAt(long operation, int code = 101);
+  long operations() const { return count_; }
+
+  std::unique_ptr<File> open(const std::string& path, OpenMode mode, IoStatus& status,
+                             const std::string& permissionsFrom = {}) override;
+  IoStatus rename(const std::string& from, const std::string& to) override;
+  IoStatus remove(const std::string& path) override;
+  IoStatus syncFolder(const std::string& folder) override;
+  std::vector<std::string> findFiles(const std::string& folder, const std::string& pattern) override;
+  std::optional<std::string> matchName(const std::string& folder, const std::string& name) override;
+  bool isFolder(const std::string& path) override;
+
+  // Counts one operation; gives the failure when it is the one to fail.
+  bool shouldFail(IoStatus& status);
+
+ private:
+  FileSystem& inner_;
+  long failAt_;
+  int failCode_;
+  long count_ = 0;
+};
+
+}  // namespace kwartel

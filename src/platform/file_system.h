@@ -1,0 +1,77 @@
+#pragma once
+// The DOS file services the program relies on, over a case-sensitive host
+// file system. Paths are host paths relative to the file system's working
+// folder (the DOS "current directory"); dos_path.h turns typed DOS paths into
+// them. Every failure carries a DOS error number and the system's reason.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kwartel {
+
+struct IoStatus {
+  int code = 0;        // 0, or a DOS error number
+  std::string reason;  // the system's words for it
+  bool ok() const { return code == 0; }
+};
+
+class File {
+ public:
+  virtual ~File() = default;
+  // Reads up to `n` bytes; fewer only at the end of the data.
+  virtual IoStatus read(void* buffer, std::size_t n, std::size_t& got) = 0;
+  // Writes all `n` bytes at the current position; a short write is error 101.
+  virtual IoStatus write(const void* buffer, std::size_t n) = 0;
+  virtual IoStatus seek(std::uint64_t position) = 0;
+  virtual IoStatus size(std::uint64_t& bytes) = 0;
+  virtual IoStatus sync() = 0;
+  // Closing twice is harmless; the destructor closes an open file unchecked.
+  virtual IoStatus close() = 0;
+};
+
+enum class OpenMode {
+  read,             // existing file, reading only
+  readWrite,        // existing file, reading and writing, not truncated
+  createOrReplace,  // created, or truncated to length 0
+  createNew,        // created exclusively; fails when the name exists
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  // `permissionsFrom`, for createNew: an existing file whose permission bits
+  // the new file takes (empty: the usual defaults).
+  virtual std::unique_ptr<File> open(const std::string& path, OpenMode mode, IoStatus& status,
+                                     const std::string& permissionsFrom = {}) = 0;
+  virtual IoStatus rename(const std::string& from, const std::string& to) = 0;
+  virtual IoStatus remove(const std::string& path) = 0;
+  // Makes a rename in `folder` ("" is the working folder) durable.
+  virtual IoStatus syncFolder(const std::string& folder) = 0;
+
+  // DOS find-first/find-next: the names in `folder` ("" for the working
+  // folder) matching a wildcard pattern (* and ?) without regard to case;
+  // ordinary files only (a link to one counts), sorted by name.
+  virtual std::vector<std::string> findFiles(const std::string& folder, const std::string& pattern) = 0;
+
+  // The name of an existing entry of any kind in `folder` that equals `name`
+  // without regard to case; an exact match wins over others.
+  virtual std::optional<std::string> matchName(const std::string& folder, const std::string& name) = 0;
+
+  virtual bool isFolder(const std::string& path) = 0;
+};
+
+// The folder part and the name part of a host path ("" when there is no folder).
+std::string folderOf(const std::string& path);
+std::string nameOf(const std::string& path);
+std::string joinPath(const std::string& folder, const std::string& name);
+
+// `path` with its name part replaced by the name of an existing entry that
+// differs only in case, when there is one: DOS names are case-blind.
+std::string resolveCaseBlind(FileSystem& files, const std::string& path);
+
+}  // namespace kwartel

@@ -1,0 +1,53 @@
+#pragma once
+// Every way the program ends is a value thrown to main(), which restores the
+// terminal, shows the last screen and returns the exit code. No routine calls
+// exit() itself, so RAII closes files and removes unfinished outputs.
+
+#include <string>
+
+namespace kwartel {
+
+// DOS error numbers, as the DOS program reported them.
+namespace dos {
+inline constexpr int fileNotFound = 2;
+inline constexpr int pathNotFound = 3;
+inline constexpr int tooManyOpenFiles = 4;
+inline constexpr int accessDenied = 5;
+inline constexpr int invalidHandle = 6;
+inline constexpr int diskReadError = 100;
+inline constexpr int diskWriteError = 101;
+inline constexpr int fileNotOpen = 103;
+}  // namespace dos
+
+// An orderly end: exit code 0, or 1 when scripted input ran out, or 130 for
+// Ctrl-C. A non-empty message goes to standard error.
+struct ProgramEnd {
+  int exitCode = 0;
+  std::string message;
+};
+
+inline constexpr int exitInputExhausted = 1;
+inline constexpr int exitInterrupted = 130;
+
+// A failed file operation that no routine handles: "Runtime error N: ...",
+// exit code N.
+struct RuntimeError {
+  int code = 0;
+  std::string failed;  // what failed, e.g. "writing a record of the phone directory"
+  std::string file;    // the file as the program names it
+  std::string reason;  // the system's reason
+
+  std::string message() const {
+    std::string text = "Runtime error " + std::to_string(code) + ": " + failed;
+    if (!file.empty() || !reason.empty()) {
+      text += " (";
+      text += file;
+      if (!file.empty() && !reason.empty()) text += ": ";
+      text += reason;
+      text += ")";
+    }
+    return text;
+  }
+};
+
+}  // namespace kwartel

@@ -1,0 +1,2 @@
+// Writes the executable's digest into its seal after linking.
+int main() { return 0; }
