@@ -1,0 +1,113 @@
+#pragma once
+// What the tests share: a temporary working folder, file helpers, and a run
+// on a scripted console in that folder.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/scripted_backend.h"
+#include "list/run_state.h"
+#include "platform/posix_file_system.h"
+
+namespace kwartel::test {
+
+// A fresh folder under the system's temporary folder, removed afterwards.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "kwartel-test-XXXXXX").string();
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (::mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = buffer.data();
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(file(name), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  std::optional<std::string> read(const std::string& name) const {
+    std::ifstream in(file(name), std::ios::binary);
+    if (!in) return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  bool exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
+  // Names in the folder, sorted.
+  std::vector<std::string> names() const {
+    std::vector<std::string> result;
+    for (const auto& e : std::filesystem::directory_iterator(path_)) result.push_back(e.path().filename().string());
+    std::sort(result.begin(), result.end());
+    return result;
+  }
+
+ private:
+  std::string path_;
+};
+
+// Lines joined with DOS line ends, each line ended.
+inline std::string dosLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// Little-endian 16-bit words as bytes.
+inline std::string words16(const std::vector<int>& values) {
+  std::string bytes;
+  for (int v : values) {
+    auto u = static_cast<std::uint16_t>(v);
+    bytes.push_back(static_cast<char>(u & 0xFF));
+    bytes.push_back(static_cast<char>(u >> 8));
+  }
+  return bytes;
+}
+
+// Text of `length` cells from (column, row), as code page 437 bytes.
+inline std::string screenText(const ScreenBuffer& screen, int column, int row, int length) {
+  std::string text;
+  for (int c = column; c < column + length && c <= ScreenBuffer::columns; ++c)
+    text.push_back(static_cast<char>(screen.at(c, row).code));
+  return text;
+}
+// A whole row with trailing blanks removed.
+inline std::string screenRow(const ScreenBuffer& screen, int row) {
+  std::string text = screen.rowCodes(row);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+inline int foregroundAt(const ScreenBuffer& screen, int column, int row) { return screen.at(column, row).foreground(); }
+inline int backgroundAt(const ScreenBuffer& screen, int column, int row) { return screen.at(column, row).background(); }
+
+// A run on a scripted console in a temporary folder: keys are given up
+// front; the file layer works in the folder.
+struct ScriptedRun {
+  explicit ScriptedRun(std::string keys = {}) : backend(std::move(keys)), console(backend), files(folder.path()), state(console, files) {}
+  TempFolder folder;
+  ScriptedBackend backend;
+  Console console;
+  PosixFileSystem files;
+  RunState state;
+  const ScreenBuffer& screen() const { return console.screen(); }
+};
+
+}  // namespace kwartel::test
