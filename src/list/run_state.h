@@ -41,6 +41,9 @@ struct RunState {
   BoundedText<255> currentLine;
   bool blockStart = false;
   RunCounters counters;
+  // Calls of processEntry made before the list is read (two in a Telix run):
+  // the manual selection screen is never shown for them.
+  std::uint64_t primingCalls = 0;
   BaseAreaTable baseAreas;
 
   std::string listFile;                  // as found in the working folder
