@@ -111,3 +111,30 @@ struct ScriptedRun {
 };
 
 }  // namespace kwartel::test
+
+#include "app/program.h"
+#include "console/multitasker.h"
+#include "platform/self_check.h"
+
+namespace kwartel::test {
+
+// The whole program in-process, on a scripted console in a temporary folder.
+struct ProgramRun {
+  explicit ProgramRun(std::string keys = {}) : backend(std::move(keys)), console(backend), files(folder.path()) {}
+
+  int run(std::vector<std::string> arguments = {}, bool intact = true) {
+    FixedSelfCheck selfCheck(intact);
+    NoMultitasker multitasker;
+    ProgramContext context{console, files, selfCheck, multitasker, environment, std::move(arguments)};
+    return runProgram(context);
+  }
+
+  TempFolder folder;
+  ScriptedBackend backend;
+  Console console;
+  PosixFileSystem files;
+  EnvironmentLookup environment = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+  const ScreenBuffer& screen() const { return console.screen(); }
+};
+
+}  // namespace kwartel::test
