@@ -73,7 +73,9 @@ TEST(BaseAreaEditor, RowScreenShowsTheMenuTheHeadingAndSixteenSlotsInTheirColour
     SCOPED_TRACE("slot " + std::to_string(k));
     EXPECT_EQ(screenRow(screen, row), expected[k - 1]);
     EXPECT_EQ(foregroundAt(screen, 1, row), colour::cyan);
-    if (k >= 10) EXPECT_EQ(foregroundAt(screen, 2, row), colour::cyan);
+    if (k >= 10) {
+      EXPECT_EQ(foregroundAt(screen, 2, row), colour::cyan);
+    }
     EXPECT_EQ(foregroundAt(screen, 3, row), colour::green);
     EXPECT_EQ(foregroundAt(screen, 7, row), colour::lightGreen);
   }

@@ -240,6 +240,46 @@ TEST(BaseAreaFile, AnIncompleteLastRecordIsAReadErrorAfterTheCompleteRecordsLoad
   }
 }
 
+// After the table is found, every step of the load that fails is a run-time
+// error naming PTTBASIS.DAT; the open itself fails with the table's message.
+TEST(BaseAreaFile, AFailureAtAnyStepOfTheLoadIsReported) {
+  const std::string dat = baseAreaRecord(20, {20, 2900}) + baseAreaRecord(-5, {-1});
+  long operations = 0;
+  {
+    ScriptedRun run;
+    run.folder.write("PTTBASIS.DAT", dat);
+    FailingFileSystem counting(run.files);
+    clearBaseAreaTable(run.state.baseAreas);
+    loadBaseAreaTable(run.state.baseAreas, run.console, counting);
+    operations = counting.operations();
+  }
+  ASSERT_GE(operations, 5);  // open, size, three reads (the last at the end), close
+  for (long n = 1; n <= operations; ++n) {
+    for (int code : {dos::fileNotFound, dos::accessDenied, dos::diskReadError}) {
+      SCOPED_TRACE("operation " + std::to_string(n) + " fails with " + std::to_string(code));
+      ScriptedRun run;
+      run.folder.write("PTTBASIS.DAT", dat);
+      FailingFileSystem failing(run.files, n, code);
+      clearBaseAreaTable(run.state.baseAreas);
+      try {
+        loadBaseAreaTable(run.state.baseAreas, run.console, failing);
+        ADD_FAILURE() << "the load reported success";
+      } catch (const ProgramEnd& end) {
+        EXPECT_EQ(n, 1) << "only the open has a message of its own";
+        EXPECT_EQ(end.exitCode, 0);
+        EXPECT_EQ(screenRow(run.screen(), 6),
+                  code == dos::fileNotFound ? "PTTBASIS.DAT niet gevonden!" : "Fout bij lezen PTTBASIS.DAT!");
+      } catch (const RuntimeError& error) {
+        EXPECT_GT(n, 1);
+        EXPECT_EQ(error.code, code);
+        EXPECT_EQ(error.file, "PTTBASIS.DAT");
+        EXPECT_EQ(error.reason, "injected failure");
+      }
+      EXPECT_EQ(run.folder.read("PTTBASIS.DAT"), dat);
+    }
+  }
+}
+
 // The new table replaces an old PTTBASIS.NEW only when it is complete: a
 // failure at any step of the writing is a run-time error naming the file,
 // and leaves the old file and no temporary file behind.
