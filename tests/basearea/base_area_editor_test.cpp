@@ -1,3 +1,6 @@
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -396,6 +399,25 @@ TEST(BaseAreaEditorSession, ChangesJumpsAndStopsWithYes) {
   EXPECT_EQ(screenRow(s.screen(), 9), "1 :   -20");  // the last row screen, row 4
   EXPECT_TRUE(s.screen().cursorVisible());
   EXPECT_EQ(s.run.backend.keysLeft(), 0u);
+}
+
+// The same kind of session through the built program in scripted mode: the
+// keys on standard input, the last screen on standard output.
+TEST(BaseAreaEditorSession, TheProgramInScriptedModeWritesTheNewTable) {
+  test::TempFolder folder;
+  folder.write("ZEB0101.LST", "");
+  const std::string table = baseAreaRecord(20, {20, 2900}) + baseAreaRecord(2150, {2150, 2500});
+  folder.write("PTTBASIS.DAT", table);
+  folder.write("keys", "V3\r2940\rS2150\rV0\r2160\r" + esc + "j");
+  std::string command = "cd '" + folder.path() + "' && '" KWARTEL_BINARY "' EDIT <keys >screen 2>errors";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << folder.read("errors").value_or("");
+  EXPECT_EQ(folder.read("PTTBASIS.NEW"), baseAreaRecord(20, {20, 2900, 2940}) + baseAreaRecord(2160, {2150, 2500}));
+  EXPECT_EQ(folder.read("PTTBASIS.DAT"), table);
+  EXPECT_EQ(folder.read("errors"), "");
+  std::string screen = folder.read("screen").value_or("");
+  EXPECT_NE(screen.find("\n" + menuLine + "\n\n" + writtenText + "\n\n1 :   2150\n"), std::string::npos) << screen;
 }
 
 }  // namespace
