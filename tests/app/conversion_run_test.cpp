@@ -2,6 +2,7 @@
 
 #include "console/prompts.h"
 #include "output/telix_directory.h"
+#include "platform/dos_text.h"
 #include "platform/program_end.h"
 #include "support/test_support.h"
 
@@ -86,6 +87,8 @@ struct CountCase {
   bool finalLineEnd;
   std::vector<std::string> written;
 };
+
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.what; }
 
 class AppRunCounting : public ::testing::TestWithParam<CountCase> {};
 

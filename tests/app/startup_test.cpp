@@ -80,6 +80,8 @@ struct ListCase {
   const char* message;  // empty: the list is found
 };
 
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.what; }
+
 class AppStartupList : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(AppStartupList, FindsExactlyOneListFile) {
@@ -123,6 +125,10 @@ struct OptionCase {
   std::vector<std::string> arguments;
   const char* firstQuestionRow;  // what row 6 shows once the option is handled
 };
+
+void PrintTo(const OptionCase& c, std::ostream* os) {
+  *os << (c.arguments.empty() ? std::string("(none)") : c.arguments.front().substr(0, 20));
+}
 
 class AppStartupOption : public ::testing::TestWithParam<OptionCase> {};
 
