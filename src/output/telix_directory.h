@@ -47,8 +47,15 @@ inline constexpr std::array<EmulationChoice, 7> emulationTable = {
 // The host path of the phone directory: telixDirectory and directoryFileName.
 std::string directoryPath(const RunState& state);
 
+// Asks what to do when the directory file exists: overwrite, another name,
+// or stop (abortRun).
 void confirmDirectoryFile(RunState& state);
+// The two priming calls of processEntry around createTelixDirectory; the
+// entry's name and number are empty afterwards.
 void openTelixDirectory(RunState& state);
+// Creates the replacement of the directory file with its provisional header
+// and makes it the run's output (abortRun when it cannot be created).
+void createTelixDirectory(RunState& state);
 void writeDirectoryEntry(RunState& state);
 void finishTelixDirectory(RunState& state);
 
