@@ -4,6 +4,7 @@
 
 #include "output/output_test_support.h"
 #include "platform/failing_file_system.h"
+#include "platform/interrupt_cleanup.h"
 #include "platform/program_end.h"
 
 namespace kwartel {
@@ -232,6 +233,18 @@ TEST(OutputTelixDirectory, AnUnfinishedDirectoryLeavesTheOldFileAndNoTemporary) 
   createTelixDirectory(run.state);
   writeEntryNamed(run.state, "Nooit af");
   run.state.output.reset();
+  EXPECT_EQ(run.folder.read("TELIX.FON"), oldDirectory);
+  EXPECT_EQ(run.folder.names(), std::vector<std::string>{"TELIX.FON"});
+}
+
+TEST(OutputTelixDirectory, AnInterruptPartWayLeavesTheOldFileAndNoTemporary) {
+  OutputRun run;
+  run.folder.write("TELIX.FON", oldDirectory);
+  createTelixDirectory(run.state);
+  writeEntryNamed(run.state, "Onderbroken");
+  ASSERT_EQ(run.folder.names().size(), 2u);
+  // What the handler of Ctrl-C or a hang-up does before the process dies.
+  interrupt::removeAllTemporaries();
   EXPECT_EQ(run.folder.read("TELIX.FON"), oldDirectory);
   EXPECT_EQ(run.folder.names(), std::vector<std::string>{"TELIX.FON"});
 }

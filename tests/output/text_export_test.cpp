@@ -2,6 +2,7 @@
 
 #include "output/output_test_support.h"
 #include "platform/failing_file_system.h"
+#include "platform/interrupt_cleanup.h"
 #include "platform/program_end.h"
 
 namespace kwartel {
@@ -115,6 +116,17 @@ TEST(OutputTextExport, AnUnfinishedReportLeavesTheOldOneAndNoTemporary) {
   openTextExport(run.state);
   writeExportEntry(run.state);
   run.state.output.reset();
+  EXPECT_EQ(run.folder.read("KWARTEL.TXT"), "oud verslag\r\n");
+  EXPECT_EQ(run.folder.names(), std::vector<std::string>{"KWARTEL.TXT"});
+}
+
+TEST(OutputTextExport, AnInterruptPartWayLeavesTheOldReportAndNoTemporary) {
+  OutputTextExportRun run;
+  run.folder.write("KWARTEL.TXT", "oud verslag\r\n");
+  openTextExport(run.state);
+  writeExportEntry(run.state);
+  ASSERT_EQ(run.folder.names().size(), 2u);
+  interrupt::removeAllTemporaries();
   EXPECT_EQ(run.folder.read("KWARTEL.TXT"), "oud verslag\r\n");
   EXPECT_EQ(run.folder.names(), std::vector<std::string>{"KWARTEL.TXT"});
 }
