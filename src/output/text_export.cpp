@@ -1,5 +1,7 @@
 #include "output/text_export.h"
 
+#include <cstdio>
+
 #include "output/buffered_replacement.h"
 #include "platform/program_end.h"
 #include "platform/replacement_file.h"
@@ -66,13 +68,10 @@ std::string frameLine(char left, char right) {
 
 void putLine(BufferedReplacement& out, std::string_view label, std::string_view value,
              std::string_view tail = {}) {
-  std::string line;
-  line.reserve(label.size() + value.size() + tail.size() + lineEnd.size());
-  line += label;
-  line += value;
-  line += tail;
-  line += lineEnd;
-  put(out, line);
+  put(out, label);
+  put(out, value);
+  put(out, tail);
+  put(out, lineEnd);
 }
 
 }  // namespace
@@ -114,11 +113,14 @@ void writeExportEntry(RunState& state) {
 
   putLine(out, nameLabel, entry.name.view());
   putLine(out, numberLabel, entry.number.view());
-  putLine(out, speedLabel, std::to_string(entry.shownSpeed));
+  char digits[24];
+  int length = std::snprintf(digits, sizeof digits, "%ld", entry.shownSpeed);
+  putLine(out, speedLabel, std::string_view(digits, static_cast<std::size_t>(length)));
   putLine(out, hoursLabel, entry.hoursText.view(), hoursUnit);
   putLine(out, description1Label, entry.description1.view());
   putLine(out, description2Label, entry.description2.view());
-  putLine(out, {}, std::string(ruleWidth, horizontal));
+  static const std::string rule(ruleWidth, horizontal);
+  putLine(out, {}, rule);
 }
 
 void closeTextExport(RunState& state) {
