@@ -286,7 +286,10 @@ IoStatus PosixFileSystem::remove(const std::string& path) {
 IoStatus PosixFileSystem::syncFolder(const std::string& folder) {
   std::string host = hostPath(folder);
   int fd = ::open(host.empty() ? "." : host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return pathFailure(host, errno, true);
+  if (fd < 0) {
+    int error = errno;
+    return failure(error == ENOENT ? dos::pathNotFound : dosErrorFromErrno(error, true), error);
+  }
   IoStatus status;
   if (::fsync(fd) != 0 && errno != EINVAL) status = failure(dosErrorFromErrno(errno, true), errno);
   ::close(fd);
