@@ -27,6 +27,7 @@ TEST(AppDialogueAreaCode, NormalisesConvertsAndTakesTheLastEqualBaseAreaNumber) 
   // codes; row 7 repeats 590; row 8 lies beyond rowCount.
   const AreaCodeCase cases[] = {
       {"050", AreaCodeCheck::recognised, 1},
+      {"055", AreaCodeCheck::recognised, 6},  // three characters stay as typed
       {"0598", AreaCodeCheck::recognised, 7},
       {"0590", AreaCodeCheck::recognised, 7},
       {"02153", AreaCodeCheck::recognised, 3},
@@ -46,7 +47,7 @@ TEST(AppDialogueAreaCode, NormalisesConvertsAndTakesTheLastEqualBaseAreaNumber) 
   for (const AreaCodeCase& c : cases) {
     SCOPED_TRACE(std::string("typed \"") + c.typed + "\"");
     DialogueRun run("");
-    setBaseAreaNumbers(run.state.baseAreas, {50, 590, 2150, 500, 0, 10, 590, 80});
+    setBaseAreaNumbers(run.state.baseAreas, {50, 590, 2150, 500, 0, 55, 590, 80});
     run.state.baseAreas.rowCount = 7;
     run.state.baseAreas.setSlot(5, 1, 70);
     run.state.baseAreas.setSlot(5, 2, 80);
@@ -120,6 +121,8 @@ const WalkCase walks[] = {
      std::string("050\r\0;\r\0HJNNN", 13) + telixDefaults + "N",
      "1 2 3 4 5 6 7 8 9 10 12 13 14 15 16 17", "only24Hours", 1},
 };
+
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
 
 class AppDialogueWalkTest : public ::testing::TestWithParam<WalkCase> {};
 
