@@ -1,7 +1,6 @@
 #include "list/process_entry.h"
 
 #include <functional>
-#include <stdexcept>
 
 #include "support/test_support.h"
 
@@ -49,6 +48,7 @@ class ListEntryRun {
   }
 
   RunState& state() { return run_.state; }
+  std::size_t keysLeft() const { return run_.backend.keysLeft(); }
 
   void openList(const std::vector<std::string>& lines, bool finalLineEnd = true) {
     std::string bytes = test::dosLines(lines);
@@ -490,8 +490,8 @@ TEST(ListEntryBaudCode, OfTheUsersTopSpeed) {
 
 // The manual selection screen comes only for a list entry that is still
 // selected, never in the off-line report and never for the priming calls.
-// The screen's own routine is not part of this layer yet: reaching it shows
-// as the exception of its placeholder.
+// Shown, it takes the key N and drops the entry; not shown, the key stays
+// unread.
 TEST(ListEntryManualSelection, IsAskedOnlyWhenItsConditionsHold) {
   struct Case {
     const char* label;
@@ -510,7 +510,7 @@ TEST(ListEntryManualSelection, IsAskedOnlyWhenItsConditionsHold) {
       {"text report without priming", true, false, false, 0, 0, true},
   };
   for (const Case& c : cases) {
-    ListEntryRun run;
+    ListEntryRun run("N");
     RunState& s = run.state();
     s.settings.manualSelection = c.manual;
     s.settings.offlineReport = c.offlineReport;
@@ -519,10 +519,10 @@ TEST(ListEntryManualSelection, IsAskedOnlyWhenItsConditionsHold) {
     s.counters.processorCalls = c.callsBefore;
     run.openList({martini, ""});
     run.readEntryLine();
+    processEntry(s);
+    EXPECT_EQ(run.keysLeft(), c.asked ? 0u : 1u) << c.label;
     if (c.asked) {
-      EXPECT_THROW(processEntry(s), std::logic_error) << c.label;
-    } else {
-      EXPECT_NO_THROW(processEntry(s)) << c.label;
+      EXPECT_FALSE(s.entry.selected) << c.label;
     }
     EXPECT_EQ(s.counters.processorCalls, c.callsBefore + 1) << c.label;
   }
