@@ -375,7 +375,7 @@ TEST(ListManualKeys, AScanCodeThatIsALetterActsAsThatLetterForTheNextEntry) {
   EXPECT_FALSE(r.state.settings.manualSelection);
 }
 
-TEST(ListManualEscape, FinishesTheOutputOnceShowsTheShortSummaryAndEnds) {
+TEST(ListManualEscape, ClosesTheListFinishesTheOutputOnceShowsTheShortSummaryAndEnds) {
   for (OutputMode mode : {OutputMode::telixDirectory, OutputMode::textExport}) {
     ScriptedRun r("\x1B");
     int written = 0, finished = 0;
@@ -384,6 +384,11 @@ TEST(ListManualEscape, FinishesTheOutputOnceShowsTheShortSummaryAndEnds) {
     r.state.output = std::make_unique<FakeOutput>(written, finished);
     r.state.counters.writtenCount = 3;
     r.state.counters.totalCount = 5;
+    r.folder.write("ZEB9501.LST", test::dosLines({"Kop", "", "Een BBS", "", "Nog een"}));
+    IoStatus status;
+    r.state.list = std::make_unique<DosTextReader>(r.files.open("ZEB9501.LST", OpenMode::read, status), "ZEB9501.LST");
+    ASSERT_TRUE(status.ok());
+    r.state.list->readLine(r.state.currentLine);
     prepareScreen(r.state);
     setEntry(r.state, "Een BBS", "020-1234567");
     r.console.setForeground(colour::yellow);
@@ -395,6 +400,7 @@ TEST(ListManualEscape, FinishesTheOutputOnceShowsTheShortSummaryAndEnds) {
       EXPECT_EQ(end.exitCode, 0);
       EXPECT_TRUE(end.message.empty());
     }
+    EXPECT_FALSE(r.state.list->isOpen());
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(written, 0);  // the entry on the screen is not written
     EXPECT_EQ(r.state.counters.writtenCount, 3);
