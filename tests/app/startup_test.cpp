@@ -145,7 +145,7 @@ TEST_P(AppStartupOption, ChoosesTheMode) {
   EXPECT_TRUE(code == 0 || code == exitInputExhausted) << code;
 }
 
-const char* dialogue = "Type uw netnummer in (daarna ENTER): ";
+const char* dialogue = "Type uw netnummer in (daarna ENTER):";
 const char* usage = "KWARTEL <Optie>";
 
 INSTANTIATE_TEST_SUITE_P(

@@ -52,7 +52,7 @@ TEST(E2EConversion, DefaultAnswersConvertTheExampleList) {
       "Aantal 28800 Bps [V34]     : 2",
   };
   for (int i = 0; i < 16; ++i) EXPECT_EQ(screen[5 + i], expected[i]) << "row " << 6 + i;
-  EXPECT_EQ(screen[0].substr(0, 3), "╒══");
+  EXPECT_EQ(screen[0].substr(0, 9), "╒══");
 
   std::string directory = example.folder.read("TELIX.FON").value_or("");
   ASSERT_EQ(directory.size(), telixHeaderSize + 9 * telixRecordSize);
