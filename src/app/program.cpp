@@ -24,9 +24,7 @@ void checkOwnExecutable(RunState& state, SelfCheck& selfCheck) {
   console.write("Het programmabestand KWARTEL is veranderd, mogelijk door een virus!");
   console.lineEnd();
   console.setForeground(colour::lightGrey);
-  console.write(abortedText);
-  console.lineEnd();
-  endProgram(console);
+  endAborted(console);
 }
 
 // Start-up in its fixed order, then the mode the option asks for.

@@ -41,9 +41,7 @@ void findListFile(RunState& state) {
   console.write(lists.empty() ? "ZEBxx.LST niet gevonden in huidige directory."
                               : "Meerdere ZEB-lijsten gevonden, delete de oude ZEB-lijst(en)!");
   console.lineEnd();
-  console.write(abortedText);
-  console.lineEnd();
-  endProgram(console);
+  endAborted(console);
 }
 
 void readOption(RunState& state, const std::vector<std::string>& arguments) {

@@ -73,12 +73,16 @@ void endProgram(Console& console) {
   throw ProgramEnd{0, {}};
 }
 
-void abortRun(Console& console) {
-  console.setForeground(colour::lightGrey);
-  clearWorkArea(console);
+void endAborted(Console& console) {
   console.write(abortedText);
   console.lineEnd();
   endProgram(console);
+}
+
+void abortRun(Console& console) {
+  console.setForeground(colour::lightGrey);
+  clearWorkArea(console);
+  endAborted(console);
 }
 
 }  // namespace kwartel

@@ -18,7 +18,7 @@ struct Piece {
 };
 void writePieces(Console& console, std::initializer_list<Piece> pieces);
 
-// The banner's title line, after the two blanks of row 2.
+// The banner's title line, after the frame and one blank of row 2.
 inline constexpr std::string_view bannerTitle = "KWARTEL 4.00  -  ZEB-lijst konverter voor Telix";
 
 void showBanner(Console& console);
@@ -31,6 +31,9 @@ void spaceEnterHint(Console& console);
 
 // Every orderly end: the cursor shown, exit code 0 (thrown to main).
 [[noreturn]] void endProgram(Console& console);
+// "KWARTEL afgebroken." and a line end where the cursor stands, then the end:
+// the tail of every stop, abortRun's and those that keep the screen as it is.
+[[noreturn]] void endAborted(Console& console);
 // Light grey, clear the work area, "KWARTEL afgebroken.", end.
 [[noreturn]] void abortRun(Console& console);
 
