@@ -272,6 +272,31 @@ TEST(AppDialogueInput, AppendBackslashAddsOneOnlyWhenMissing) {
   }
 }
 
+// The folder as typed, on this platform: backslashes separate folders, a
+// drive letter stands for the folder KWARTEL_DRIVE_<letter> names when that
+// is set, and ~/ is the home folder.
+TEST(AppDialogueInput, TheTypedTelixFolderBecomesAHostPath) {
+  const EnvironmentLookup environment = [](const std::string& name) -> std::optional<std::string> {
+    if (name == "KWARTEL_DRIVE_C") return "/srv/schijf-c";
+    if (name == "KWARTEL_DRIVE_E") return "/srv/schijf-e/";
+    if (name == "HOME") return "/home/beller";
+    return std::nullopt;
+  };
+  const DirectoryCase cases[] = {
+      {"C:\\TELIX\\TELIX.FON", "/srv/schijf-c/TELIX/TELIX.FON"},
+      {"c:\\telix\\", "/srv/schijf-c/telix/"},
+      {"C:\\TELIX.FON", "/srv/schijf-c/TELIX.FON"},  // C: typed alone, then the file name
+      {"E:\\FON\\", "/srv/schijf-e/FON/"},
+      {"D:\\TELIX\\", "D:/TELIX/"},  // no KWARTEL_DRIVE_D: as it stands
+      {"telix\\TELIX.FON", "telix/TELIX.FON"},
+      {"telix/TELIX.FON", "telix/TELIX.FON"},
+      {"~/telix\\", "/home/beller/telix/"},
+      {"~telix\\", "~telix/"},
+      {"TELIX.FON", "TELIX.FON"},
+  };
+  for (const DirectoryCase& c : cases) EXPECT_EQ(hostPathFromDos(c.typed, environment), c.stored) << c.typed;
+}
+
 TEST(AppDialogueInput, LongAnswersKeepWhatTheirFieldHolds) {
   const std::string keyword = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";  // 40
   const std::string password = "PASSWORD-0123456789-abcdefghij";          // 30
