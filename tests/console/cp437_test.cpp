@@ -79,11 +79,11 @@ const Utf8Case utf8Cases[] = {
     {"BeyondUnicode", "\xF4\x90\x80\x80", "?"},
 };
 
-class ConsoleCp437FromUtf8 : public ::testing::TestWithParam<Utf8Case> {};
+class ConsoleCp437FromUtf8Table : public ::testing::TestWithParam<Utf8Case> {};
 
-TEST_P(ConsoleCp437FromUtf8, Decodes) { EXPECT_EQ(cp437::fromUtf8(GetParam().utf8), GetParam().codes); }
+TEST_P(ConsoleCp437FromUtf8Table, Decodes) { EXPECT_EQ(cp437::fromUtf8(GetParam().utf8), GetParam().codes); }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ConsoleCp437FromUtf8, ::testing::ValuesIn(utf8Cases),
+INSTANTIATE_TEST_SUITE_P(ConsoleCp437FromUtf8, ConsoleCp437FromUtf8Table, ::testing::ValuesIn(utf8Cases),
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

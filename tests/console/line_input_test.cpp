@@ -29,9 +29,9 @@ const LineCase lineCases[] = {
     {"BlanksAndCodePage437BytesAreKept", "a b\x82\r", "a b\x82", "a b\x82"},
 };
 
-class ConsoleLineInput : public ::testing::TestWithParam<LineCase> {};
+class ConsoleLineInputTable : public ::testing::TestWithParam<LineCase> {};
 
-TEST_P(ConsoleLineInput, EditsAndEchoes) {
+TEST_P(ConsoleLineInputTable, EditsAndEchoes) {
   const LineCase& c = GetParam();
   ScriptedBackend backend(c.keys);
   Console console(backend);
@@ -44,7 +44,7 @@ TEST_P(ConsoleLineInput, EditsAndEchoes) {
   EXPECT_EQ(console.currentRow(), 7);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ConsoleLineInput, ::testing::ValuesIn(lineCases),
+INSTANTIATE_TEST_SUITE_P(ConsoleLineInput, ConsoleLineInputTable, ::testing::ValuesIn(lineCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ConsoleLineInputLimits, AtMost126CharactersAreTakenAndEchoed) {

@@ -38,9 +38,9 @@ const NumberCase numberCases[] = {
     {"BeyondWhatFitsAnywhereIsNoNumber", "99999999999999999999999\r", false, {none}},
 };
 
-class ConsoleNumberReader : public ::testing::TestWithParam<NumberCase> {};
+class ConsoleNumberReaderTable : public ::testing::TestWithParam<NumberCase> {};
 
-TEST_P(ConsoleNumberReader, FollowsTheWordRules) {
+TEST_P(ConsoleNumberReaderTable, FollowsTheWordRules) {
   const NumberCase& c = GetParam();
   ScriptedBackend backend(c.keys);
   Console console(backend);
@@ -50,7 +50,7 @@ TEST_P(ConsoleNumberReader, FollowsTheWordRules) {
   EXPECT_EQ(backend.keysLeft(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ConsoleNumberReader, ::testing::ValuesIn(numberCases),
+INSTANTIATE_TEST_SUITE_P(ConsoleNumberReader, ConsoleNumberReaderTable, ::testing::ValuesIn(numberCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ConsoleNumberReaderInput, ANewLineIsReadOnlyWhenNoWordIsLeft) {

@@ -40,15 +40,15 @@ const KeyCase keyCases[] = {
     {"OtherBytesAreKeysAsTheyAre", std::string("\x1b\0H\x82\xff", 5), {27, 0, 72, 130, 255}},
 };
 
-class ConsoleScriptedBackend : public ::testing::TestWithParam<KeyCase> {};
+class ConsoleScriptedBackendTable : public ::testing::TestWithParam<KeyCase> {};
 
-TEST_P(ConsoleScriptedBackend, BytesBecomeKeys) {
+TEST_P(ConsoleScriptedBackendTable, BytesBecomeKeys) {
   ScreenBuffer screen;
   ScriptedBackend backend(GetParam().input);
   EXPECT_EQ(allKeys(backend, screen), GetParam().keys);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ConsoleScriptedBackend, ::testing::ValuesIn(keyCases),
+INSTANTIATE_TEST_SUITE_P(ConsoleScriptedBackend, ConsoleScriptedBackendTable, ::testing::ValuesIn(keyCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ConsoleScriptedInput, RunningOutWhileAKeyIsAwaitedEndsWithExitCode1AndAMessage) {
