@@ -209,9 +209,9 @@ void askManualSelection(RunState& state) {
       writeProgressHeading(state, "ZEB-lijst");
       break;
     default:
-      // Every other key, the first code of a special key included, accepts
-      // the entry; the scan code that follows answers the next entry shown.
-      state.entry.selected = true;
+      // Every other key, the first code of a special key included, leaves
+      // the entry as the rules decided; the scan code that follows answers
+      // the next entry shown.
       break;
   }
   console.setForeground(colour::yellow);

@@ -320,6 +320,21 @@ TEST(ListManualKeys, ActOnTheEntryAndTheModeInEitherCase) {
   }
 }
 
+// The user can only drop entries: no key selects an entry that is not
+// selected already.
+TEST(ListManualKeys, NeverSelectAnEntry) {
+  for (const char* key : {"x", "a", "\r"}) {
+    SCOPED_TRACE(std::string("key ") + key);
+    ScriptedRun r(key);
+    r.state.settings.manualSelection = true;
+    prepareScreen(r.state);
+    setEntry(r.state, "Een BBS", "020-1234567");
+    r.state.entry.selected = false;
+    askManualSelection(r.state);
+    EXPECT_FALSE(r.state.entry.selected);
+  }
+}
+
 TEST(ListManualKeys, AutomaticRestoresTheProgressScreenOfEachMode) {
   struct Case {
     OutputMode mode;
