@@ -114,6 +114,9 @@ void showEntry(RunState& state) {
   showDescription(console, description1Row, entry.description1, entry.keywordPos1, entry.keywordLength);
   showDescription(console, description2Row, entry.description2, entry.keywordPos2, entry.keywordLength);
 
+  // Any position but 0 tags the entry, also one left of or behind the
+  // description that had nothing to highlight; a match in column 28 of its
+  // line has position 0 and goes untagged.
   if (entry.keywordLength != 0 && (entry.keywordPos1 != 0 || entry.keywordPos2 != 0)) {
     console.gotoXY(keywordTagColumn, numberRow);
     writePieces(console, {{colour::yellow, "["}, {colour::lightGrey, "Sleutelwoord"}, {colour::yellow, "]"}});
@@ -209,9 +212,9 @@ void askManualSelection(RunState& state) {
       writeProgressHeading(state, "ZEB-lijst");
       break;
     default:
-      // Every other key, the first code of a special key included, accepts
-      // the entry; the scan code that follows answers the next entry shown.
-      state.entry.selected = true;
+      // Every other key, the first code of a special key included, leaves
+      // the entry as the rules decided; the scan code that follows answers
+      // the next entry shown.
       break;
   }
   console.setForeground(colour::yellow);

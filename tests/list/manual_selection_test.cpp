@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "app/conversion_run.h"
 #include "console/backend.h"
+#include "list/process_entry.h"
+#include "output/telix_directory.h"
 #include "platform/program_end.h"
 #include "support/test_support.h"
 
@@ -317,6 +320,21 @@ TEST(ListManualKeys, ActOnTheEntryAndTheModeInEitherCase) {
   }
 }
 
+// The user can only drop entries: no key selects an entry that is not
+// selected already.
+TEST(ListManualKeys, NeverSelectAnEntry) {
+  for (const char* key : {"x", "a", "\r"}) {
+    SCOPED_TRACE(std::string("key ") + key);
+    ScriptedRun r(key);
+    r.state.settings.manualSelection = true;
+    prepareScreen(r.state);
+    setEntry(r.state, "Een BBS", "020-1234567");
+    r.state.entry.selected = false;
+    askManualSelection(r.state);
+    EXPECT_FALSE(r.state.entry.selected);
+  }
+}
+
 TEST(ListManualKeys, AutomaticRestoresTheProgressScreenOfEachMode) {
   struct Case {
     OutputMode mode;
@@ -424,6 +442,135 @@ TEST(ListManualEscape, CopesWithNoOpenListAndNoOutput) {
   EXPECT_THROW(askManualSelection(r.state), ProgramEnd);
   EXPECT_EQ(screenRow(r.screen(), 8), "Totaal gekonverteerd       : 0");
   EXPECT_TRUE(r.screen().cursorVisible());
+}
+
+// The form inside whole runs: which entries it is shown for, what the keys
+// leave in the output, and the early finish.
+
+// An entry line: name in columns 1..30, area code 020 in 32, the local
+// number from 38, speed flags from 48.
+std::string listEntry(const std::string& name) {
+  std::string line = name;
+  line.resize(31, ' ');
+  return line + "020  -6231234  1294";
+}
+
+struct ManualRun : ScriptedRun {
+  ManualRun(const std::vector<std::string>& lines, std::string keys, OutputMode mode) : ScriptedRun(std::move(keys)) {
+    folder.write("ZEB1.LST", test::dosLines(lines));
+    state.listFile = "ZEB1.LST";
+    ConversionSettings& s = state.settings;
+    s.outputMode = mode;
+    s.maxSpeed = 14400;
+    s.protocolChoice = 12;
+    s.emulationChoice = 6;
+    s.directoryFileName = "TELIX.FON";
+    s.manualSelection = true;
+  }
+  int convert() {
+    try {
+      runConversion(state);
+    } catch (const ProgramEnd& end) {
+      return end.exitCode;
+    }
+    return -1;
+  }
+  // The names of the phone directory's records, zero bytes cut off.
+  std::vector<std::string> recordNames() const {
+    std::string bytes = folder.read("TELIX.FON").value_or("");
+    std::vector<std::string> names;
+    for (std::size_t at = telixHeaderSize; at + telixRecordSize <= bytes.size(); at += telixRecordSize) {
+      std::string name = bytes.substr(at, 25);
+      names.push_back(name.substr(0, name.find('\0')));
+    }
+    return names;
+  }
+};
+
+const std::vector<std::string> fiveEntries = {"Kop",           "", listEntry("Alfa"),    "", listEntry("Beta"), "",
+                                              listEntry("Gamma"), "", listEntry("Delta"), "", listEntry("Epsilon"), ""};
+
+TEST(ListManualRun, EscapeAfterThreeRecordsLeavesThemWithTheirCountInTheDirectory) {
+  // The first list entry is shown (the priming calls are not); N drops Beta.
+  ManualRun r(fiveEntries, "xnxx\x1B", OutputMode::telixDirectory);
+  EXPECT_EQ(r.convert(), 0);
+  std::string bytes = r.folder.read("TELIX.FON").value_or("<none>");
+  EXPECT_EQ(bytes.size(), 322u);
+  EXPECT_EQ(bytes.substr(4, 4), test::words16({1, 3}));
+  EXPECT_EQ(r.recordNames(), (std::vector<std::string>{"Alfa", "Gamma", "Delta"}));
+  EXPECT_EQ(r.state.counters.writtenCount, 3u);
+  EXPECT_EQ(screenText(r.screen(), 1, 6, 25), "ZEB-lijst gekonverteerd! ");
+  EXPECT_EQ(screenRow(r.screen(), 8), "Totaal gekonverteerd       : 3");
+  EXPECT_EQ(r.backend.keysLeft(), 0u);
+}
+
+TEST(ListManualRun, TextReportShowsItsFirstEntryAndEscapeKeepsTheBlocksWritten) {
+  ManualRun r(fiveEntries, "nx\x1B", OutputMode::textExport);
+  EXPECT_EQ(r.convert(), 0);
+  std::string report = r.folder.read("KWARTEL.TXT").value_or("<none>");
+  EXPECT_EQ(report.find("Alfa"), std::string::npos);
+  EXPECT_NE(report.find("Beta"), std::string::npos);
+  EXPECT_EQ(report.find("Gamma"), std::string::npos);
+  EXPECT_EQ(r.state.counters.writtenCount, 1u);
+  EXPECT_EQ(screenRow(r.screen(), 8), "Totaal gekonverteerd       : 1");
+  EXPECT_EQ(r.backend.keysLeft(), 0u);
+}
+
+TEST(ListManualRun, AnEmptyEntryIsShownAndAnsweredButNeverWritten) {
+  // The second of two empty lines is an entry line of its own: shown with
+  // an empty name, number "-" and "24" hours, and takes the second key.
+  ManualRun r({"Kop", "", listEntry("Alfa"), "", "", listEntry("Beta"), ""}, "xx", OutputMode::telixDirectory);
+  EXPECT_EQ(r.convert(), exitInputExhausted);
+  EXPECT_EQ(screenText(r.screen(), 22, 11, 4), "Beta");
+  EXPECT_EQ(r.state.counters.writtenCount, 1u);
+
+  ManualRun empty({"Kop", "", listEntry("Alfa"), "", ""}, "x", OutputMode::telixDirectory);
+  EXPECT_EQ(empty.convert(), exitInputExhausted);
+  const ScreenBuffer& s = empty.screen();
+  EXPECT_EQ(screenRow(s, 11), "\xBA  Naam van het BBS:" + run(' ', 58) + "\xB3");
+  EXPECT_EQ(screenText(s, 21, 12, 3), " - ");
+  EXPECT_EQ(screenText(s, 49, 13, 6), "24 uur");
+}
+
+// A match that begins left of the description selects and marks the entry
+// but has no characters to highlight. Its position is below 0 for columns
+// 1..27, which is not 0, so the keyword tag shows; a match in column 28 has
+// position 0 and shows no tag.
+TEST(ListManualRun, AMatchLeftOfTheDescriptionShowsNoHighlightAndATagOnlyWhenItsPositionIsNotZero) {
+  struct Case {
+    std::size_t column;  // where the keyword starts in the description line
+    bool tag;
+  } cases[] = {{1, true}, {27, true}, {28, false}, {29, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("column " + std::to_string(c.column));
+    std::string line(c.column - 1, ' ');
+    line += "TELIX";
+    line.resize(28 + 10, ' ');
+    line.resize(60, 'd');
+    ScriptedRun r("x");
+    r.folder.write("ZEB1.LST", test::dosLines({listEntry("Alfa"), line, ""}));
+    IoStatus status;
+    r.state.list = std::make_unique<DosTextReader>(r.files.open("ZEB1.LST", OpenMode::read, status), "ZEB1.LST");
+    ASSERT_TRUE(status.ok());
+    ConversionSettings& settings = r.state.settings;
+    settings.maxSpeed = 14400;
+    settings.manualSelection = true;
+    settings.onlyKeyword = true;
+    settings.markKeyword = true;
+    settings.keyword = "telix";
+    prepareScreen(r.state);
+    r.state.list->readLine(r.state.currentLine);
+    processEntry(r.state);
+
+    EXPECT_TRUE(r.state.entry.selected);
+    EXPECT_EQ(r.state.entry.name.view(), "[S]Alfa");
+    EXPECT_EQ(r.backend.keysLeft(), 0u);
+    const ScreenBuffer& s = r.screen();
+    EXPECT_EQ(screenText(s, 55, 12, 14), c.tag ? "[Sleutelwoord]" : run(' ', 14));
+    std::string grey = "ccc" + run('y', 14) + "gy" + run('g', 59) + "c";
+    if (c.column == 29) grey.replace(21, 5, run('w', 5));
+    EXPECT_EQ(coloursOf(s, 14), grey);
+  }
 }
 
 }  // namespace

@@ -255,6 +255,11 @@ const EntryCase entryCases[] = {
      "Hoogezand Express", "05981-12345", 2400, 2, "24", "", "", 0, 0, true, true,
      {.newCount = 1, .baseAreaCount = 1, .speedClass = 2}, "", ""},
 
+    {"own base area, dropped again by a later rule",
+     [](ConversionSettings& s) { s.onlyBaseArea = true; s.ownAreaRow = 1; s.onlyNew = true; },
+     {entryLine("Grachten Oud", ' ', "020  -6231234", "1294"), ""}, true,
+     "Grachten Oud", "020-6231234", 19200, 5, "24", "", "", 0, 0, false, true,
+     {.baseAreaCount = 1, .speedClass = 4}, "", ""},
     // Exclusion, new only, maximum speed.
     {"exclusion: name and number count once", none, {boycotted, ""}, true,
      "De Kwartelslag BBS", "099-123456", 19200, 5, "24", "", "", 0, 0, false, false,
@@ -304,6 +309,11 @@ const EntryCase entryCases[] = {
      {martini, scripts, ""}, true,
      "Martini Toren", "050-123456", 19200, 5, "24", "Telix-scripts en SALT", "", 18, 0, true, false,
      {.speedClass = 4}, "", ""},
+    {"onlyKeyword selects again what the hours and off-line rules dropped", [](ConversionSettings& s) {
+       s.only24Hours = true; s.dropNoNumber = true; s.onlyKeyword = true; s.keyword = "uit"; },
+     {entryLine("Domstad BBS", '-', "OFFLINE", "129", "18-24"), descriptionLine("Tijdelijk uit de lucht"), ""}, true,
+     hoursName("Domstad BBS"), "OFFLINE", 9600, 4, "18 - 24", "Tijdelijk uit de lucht", "", 11, 0, true, false,
+     {.offlineCount = 1, .not24hCount = 1, .speedClass = 3}, "", ""},
     {"onlyKeyword drops an entry without it", [](ConversionSettings& s) { s.onlyKeyword = true; s.keyword = "doors"; },
      {grachten, bestanden, scripts, ""}, true,
      "Grachtengordel BBS", "020-6231234", 19200, 5, "24", "Bestanden en berichten", "Telix-scripts en SALT", 0, 0,
