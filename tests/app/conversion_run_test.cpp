@@ -287,6 +287,19 @@ TEST(AppRun, MissingListIsARunTimeErrorBeforeAnyOutput) {
 
 // ---------------------------------------------------------------- progress
 
+TEST(AppRun, ShowsTheProgressScreenAndEveryNewCountThroughTheBackend) {
+  // Two entries written, one dropped by the exclusion rule in between: the
+  // back end hears of the progress screen before the first entry and of each
+  // new count, and of nothing else.
+  ConversionRun run(test::dosLines(
+      {"Kop", "", entryLine("Alfa"), "", entryLine("De Kwartelslag BBS"), "", entryLine("Beta"), ""}));
+  ASSERT_EQ(run.convert(), 0);
+  const std::string heading = "Konverteren ZEBlijst naar Telix's telefoonlijst";
+  using Rows = std::vector<std::string>;
+  EXPECT_EQ(run.backend.busyScreens, (std::vector<Rows>{Rows{heading, "Aantal:", ""}, Rows{heading, "Aantal: 1", ""},
+                                                        Rows{heading, "Aantal: 2", ""}}));
+}
+
 // ---------------------------------------------------------------- manual selection
 
 std::string fiveEntries() {
