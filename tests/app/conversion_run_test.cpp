@@ -402,5 +402,31 @@ TEST(AppRunManual, AutomaticPutsTheProgressCountBackAtNineSeven) {
   }
 }
 
+TEST(AppRunManual, TheOfflineReportNeverShowsTheForm) {
+  // Whatever the settings say: no form is drawn and no key is awaited.
+  ConversionRun run(test::dosLines({"Kop", "", entryLine("Bereikbaar"), "", entryLine("Weg", '-', "", "OFFLINE"), ""}));
+  run.state.settings.outputMode = OutputMode::textExport;
+  run.state.settings.offlineReport = true;
+  run.state.settings.manualSelection = true;
+  ASSERT_EQ(run.convert(), 0);
+  ASSERT_FALSE(run.backend.busyScreens.empty());
+  for (const auto& rows : run.backend.busyScreens) EXPECT_EQ(rows[2], "");
+  std::string report = run.folder.read("KWARTEL.TXT").value_or("");
+  EXPECT_NE(report.find("Naam             : Weg\r\n"), std::string::npos);
+  EXPECT_EQ(report.find("Bereikbaar"), std::string::npos);
+  EXPECT_EQ(run.state.counters.writtenCount, 1u);
+}
+
+TEST(AppRun, TheTelixNotesStayOutOfTheReportSummary) {
+  // An excluded entry and more than Telix reads: neither note belongs to a
+  // report.
+  ConversionRun run(manyEntries(1001) + test::dosLines({entryLine("De Kwartelslag BBS"), ""}));
+  run.state.settings.outputMode = OutputMode::textExport;
+  ASSERT_EQ(run.convert(), 0);
+  EXPECT_EQ(run.state.counters.excludedCount, 1u);
+  EXPECT_EQ(screenRow(run.screen(), 6), "ZEBlijst is gekonverteerd!");
+  EXPECT_EQ(screenRow(run.screen(), 9), "Totaal gekonverteerd       : 1001 [Naar KWARTEL.TXT!]");
+}
+
 }  // namespace
 }  // namespace kwartel
