@@ -38,6 +38,9 @@ void prepare(RunState& state) {
     openTelixDirectory(state);
   else
     openTextExport(state);
+  // A long list may go by without a single qualifying entry: the user sees
+  // the progress screen from the start, not the dialogue's last question.
+  console.busy();
 }
 
 void showProgress(RunState& state) {

@@ -29,9 +29,30 @@ std::string entryLine(const std::string& name, char status = ' ', const std::str
 }
 std::string description(const std::string& text) { return std::string(28, ' ') + text; }
 
+// Keys from a string, as in scripted mode, and the progress rows 6 to 8 as
+// they stood each time the run told the back end it was busy.
+class WatchingBackend : public ConsoleBackend {
+ public:
+  explicit WatchingBackend(std::string keys) : keys_(std::move(keys)) {}
+  int readKey(const ScreenBuffer& screen) override { return keys_.readKey(screen); }
+  void busy(const ScreenBuffer& screen) override {
+    busyScreens.push_back({screenRow(screen, 6), screenRow(screen, 7), screenRow(screen, 8)});
+    countColours.push_back(foregroundAt(screen, 9, 7));
+  }
+  void finish(const ScreenBuffer& screen) override { keys_.finish(screen); }
+  std::size_t keysLeft() const { return keys_.keysLeft(); }
+
+  std::vector<std::vector<std::string>> busyScreens;
+  std::vector<int> countColours;  // at (9,7)
+
+ private:
+  ScriptedBackend keys_;
+};
+
 // A run set up as the dialogue leaves it after its default answers.
-struct ConversionRun : test::ScriptedRun {
-  explicit ConversionRun(const std::string& list, std::string keys = {}) : ScriptedRun(std::move(keys)) {
+struct ConversionRun {
+  explicit ConversionRun(const std::string& list, std::string keys = {})
+      : backend(std::move(keys)), console(backend), files(folder.path()), state(console, files) {
     folder.write("ZEB1.LST", list);
     state.listFile = "ZEB1.LST";
     ConversionSettings& s = state.settings;
@@ -51,6 +72,7 @@ struct ConversionRun : test::ScriptedRun {
     }
     return -1;
   }
+  const ScreenBuffer& screen() const { return console.screen(); }
   std::string directory() const { return folder.read("TELIX.FON").value_or("<none>"); }
   // The names of the directory's records, zero bytes cut off.
   std::vector<std::string> recordNames() const {
@@ -62,6 +84,12 @@ struct ConversionRun : test::ScriptedRun {
     }
     return names;
   }
+
+  test::TempFolder folder;
+  WatchingBackend backend;
+  Console console;
+  PosixFileSystem files;
+  RunState state;
 };
 
 std::string header(unsigned count) {
@@ -230,9 +258,8 @@ TEST(AppRun, ProgressCountStandsBehindAantalInYellow) {
   // The summary replaces the progress screen at the end, so stop the run
   // half-way: the manual form accepts the first entry (a blank) and then
   // waits for a key that never comes.
-  ConversionRun run(test::dosLines({"Kop", "", entryLine("Alfa"), "", entryLine("Beta"), ""}));
+  ConversionRun run(test::dosLines({"Kop", "", entryLine("Alfa"), "", entryLine("Beta"), ""}), " ");
   run.state.settings.manualSelection = true;  // waits for a key at the second entry
-  run.backend = ScriptedBackend(" ");
   EXPECT_EQ(run.convert(), exitInputExhausted);
   const ScreenBuffer& screen = run.screen();
   EXPECT_EQ(screenRow(screen, 6), "Konverteren ZEBlijst naar Telix's telefoonlijst");
@@ -256,6 +283,149 @@ TEST(AppRun, MissingListIsARunTimeErrorBeforeAnyOutput) {
   run.state.listFile = "ZEB9.LST";
   EXPECT_EQ(run.convert(), 2);
   EXPECT_EQ(run.folder.read("TELIX.FON"), "old");
+}
+
+// ---------------------------------------------------------------- progress
+
+TEST(AppRun, ShowsTheProgressScreenAndEveryNewCountThroughTheBackend) {
+  // Two entries written, one dropped by the exclusion rule in between: the
+  // back end hears of the progress screen before the first entry and of each
+  // new count, and of nothing else.
+  ConversionRun run(test::dosLines(
+      {"Kop", "", entryLine("Alfa"), "", entryLine("De Kwartelslag BBS"), "", entryLine("Beta"), ""}));
+  ASSERT_EQ(run.convert(), 0);
+  const std::string heading = "Konverteren ZEBlijst naar Telix's telefoonlijst";
+  using Rows = std::vector<std::string>;
+  EXPECT_EQ(run.backend.busyScreens, (std::vector<Rows>{Rows{heading, "Aantal:", ""}, Rows{heading, "Aantal: 1", ""},
+                                                        Rows{heading, "Aantal: 2", ""}}));
+}
+
+// ---------------------------------------------------------------- manual selection
+
+std::string fiveEntries() {
+  return test::dosLines({"Kop", "", entryLine("Alfa"), description("een"), "", entryLine("Beta"), "",
+                         entryLine("Gamma"), "", entryLine("Delta"), "", entryLine("Epsilon"), ""});
+}
+
+void expectShortSummary(const ScreenBuffer& screen, const std::string& count) {
+  EXPECT_EQ(test::screenText(screen, 1, 6, 26), "ZEB-lijst gekonverteerd!  ");
+  EXPECT_EQ(screenRow(screen, 7), "");
+  EXPECT_EQ(screenRow(screen, 8), "Totaal gekonverteerd       : " + count);
+  for (int row = 9; row <= 25; ++row) EXPECT_EQ(screenRow(screen, row), "") << row;
+  for (int column : {1, 24, 30}) EXPECT_EQ(foregroundAt(screen, column, 8), colour::lightGrey) << column;
+  EXPECT_EQ(foregroundAt(screen, 1, 6), colour::lightGrey);
+  EXPECT_TRUE(screen.cursorVisible());
+}
+
+TEST(AppRunManual, EscapeAfterThreeRecordsLeavesADirectoryOfThreeAndTheShortSummary) {
+  // O overwrites the old directory; three entries accepted, ESC on the fourth.
+  ConversionRun run(fiveEntries(), "O   \x1B");
+  run.folder.write("TELIX.FON", header(1) + std::string(telixRecordSize, 'x'));
+  run.state.settings.manualSelection = true;
+  ASSERT_EQ(run.convert(), 0);
+  EXPECT_EQ(run.backend.keysLeft(), 0u);
+  std::string bytes = run.directory();
+  EXPECT_EQ(bytes.size(), 322u);
+  EXPECT_EQ(bytes.substr(0, telixHeaderSize), header(3));
+  EXPECT_EQ(run.recordNames(), (std::vector<std::string>{"Alfa", "Beta", "Gamma"}));
+  EXPECT_EQ(run.folder.names(), (std::vector<std::string>{"TELIX.FON", "ZEB1.LST"}));
+  EXPECT_EQ(run.state.counters.writtenCount, 3u);
+  expectShortSummary(run.screen(), "3");
+}
+
+TEST(AppRunManual, EscapeInTheReportKeepsTheBlocksWrittenSoFar) {
+  ConversionRun run(fiveEntries(), "  \x1B");
+  run.folder.write("KWARTEL.TXT", "oud verslag\r\n");
+  run.state.settings.outputMode = OutputMode::textExport;
+  run.state.settings.manualSelection = true;
+  ASSERT_EQ(run.convert(), 0);
+  EXPECT_EQ(run.backend.keysLeft(), 0u);
+  std::string report = run.folder.read("KWARTEL.TXT").value_or("");
+  const std::string rule = std::string(76, '\xC4') + "\r\n";
+  const std::string blocks =
+      test::dosLines({"Naam             : Alfa", "Nummer           : 020-1234567", "Baudrate         : 19200",
+                      "Tijden           : 24 uur", "Omschrijving [1] : een", "Omschrijving [2] : "}) +
+      rule +
+      test::dosLines({"Naam             : Beta", "Nummer           : 020-1234567", "Baudrate         : 19200",
+                      "Tijden           : 24 uur", "Omschrijving [1] : ", "Omschrijving [2] : "}) +
+      rule;
+  ASSERT_EQ(report.size(), 315u + blocks.size());
+  EXPECT_EQ(report.substr(315), blocks);
+  EXPECT_EQ(run.folder.names(), (std::vector<std::string>{"KWARTEL.TXT", "ZEB1.LST"}));
+  EXPECT_FALSE(run.folder.exists("TELIX.FON"));
+  expectShortSummary(run.screen(), "2");
+}
+
+TEST(AppRunManual, TheFormShowsTheFirstListEntryInEitherMode) {
+  // The priming calls of the phone directory are passed over, and only they:
+  // n drops the first entry shown, and the run then waits at the second.
+  for (OutputMode mode : {OutputMode::telixDirectory, OutputMode::textExport}) {
+    ConversionRun run(fiveEntries(), "n");
+    run.state.settings.outputMode = mode;
+    run.state.settings.manualSelection = true;
+    EXPECT_EQ(run.convert(), exitInputExhausted);
+    const std::uint64_t priming = mode == OutputMode::telixDirectory ? 2 : 0;
+    EXPECT_EQ(run.state.counters.processorCalls, priming + 2);
+    EXPECT_EQ(test::screenText(run.screen(), 22, 11, 6), "Beta  ");
+    EXPECT_EQ(screenRow(run.screen(), 7), "Aantal:");
+    EXPECT_EQ(run.state.counters.writtenCount, 0u);
+    EXPECT_EQ(run.state.counters.totalCount, 1u);
+  }
+}
+
+TEST(AppRunManual, AutomaticPutsTheProgressCountBackAtNineSeven) {
+  struct ModeCase {
+    OutputMode mode;
+    const char* heading;
+  };
+  for (const ModeCase& c : {ModeCase{OutputMode::telixDirectory, "Konverteren ZEB-lijst naar Telix's telefoonlijst"},
+                            ModeCase{OutputMode::textExport, "Konverteren ZEB-lijst naar KWARTEL.TXT  (ASCII-Formaat)"}}) {
+    ConversionRun run(fiveEntries(), "a");
+    run.state.settings.outputMode = c.mode;
+    run.state.settings.manualSelection = true;
+    ASSERT_EQ(run.convert(), 0);
+    EXPECT_EQ(run.backend.keysLeft(), 0u);
+    EXPECT_EQ(run.state.counters.writtenCount, 5u);
+    // The screens the back end was shown while the run went on: the form
+    // gone, the count behind "Aantal:" on row 7.
+    const auto& shown = run.backend.busyScreens;
+    ASSERT_GE(shown.size(), 5u);
+    const std::size_t first = shown.size() - 5;
+    for (int count = 1; count <= 5; ++count) {
+      const auto& rows = shown[first + static_cast<std::size_t>(count - 1)];
+      EXPECT_EQ(rows, (std::vector<std::string>{c.heading, "Aantal: " + std::to_string(count), ""})) << count;
+      EXPECT_EQ(run.backend.countColours[first + static_cast<std::size_t>(count - 1)], colour::yellow) << count;
+    }
+    EXPECT_EQ(screenRow(run.screen(), 9),
+              std::string("Totaal gekonverteerd       : 5") +
+                  (c.mode == OutputMode::textExport ? " [Naar KWARTEL.TXT!]" : ""));
+  }
+}
+
+TEST(AppRunManual, TheOfflineReportNeverShowsTheForm) {
+  // Whatever the settings say: no form is drawn and no key is awaited.
+  ConversionRun run(test::dosLines({"Kop", "", entryLine("Bereikbaar"), "", entryLine("Weg", '-', "", "OFFLINE"), ""}));
+  run.state.settings.outputMode = OutputMode::textExport;
+  run.state.settings.offlineReport = true;
+  run.state.settings.manualSelection = true;
+  ASSERT_EQ(run.convert(), 0);
+  ASSERT_FALSE(run.backend.busyScreens.empty());
+  for (const auto& rows : run.backend.busyScreens) EXPECT_EQ(rows[2], "");
+  std::string report = run.folder.read("KWARTEL.TXT").value_or("");
+  EXPECT_NE(report.find("Naam             : Weg\r\n"), std::string::npos);
+  EXPECT_EQ(report.find("Bereikbaar"), std::string::npos);
+  EXPECT_EQ(run.state.counters.writtenCount, 1u);
+}
+
+TEST(AppRun, TheTelixNotesStayOutOfTheReportSummary) {
+  // An excluded entry and more than Telix reads: neither note belongs to a
+  // report.
+  ConversionRun run(manyEntries(1001) + test::dosLines({entryLine("De Kwartelslag BBS"), ""}));
+  run.state.settings.outputMode = OutputMode::textExport;
+  ASSERT_EQ(run.convert(), 0);
+  EXPECT_EQ(run.state.counters.excludedCount, 1u);
+  EXPECT_EQ(screenRow(run.screen(), 6), "ZEBlijst is gekonverteerd!");
+  EXPECT_EQ(screenRow(run.screen(), 9), "Totaal gekonverteerd       : 1001 [Naar KWARTEL.TXT!]");
 }
 
 }  // namespace

@@ -227,26 +227,23 @@ TEST(OutputTelixDirectory, ReplacesTheOldFileOnlyWhenFinished) {
   EXPECT_EQ(run.folder.names(), std::vector<std::string>{"TELIX.FON"});
 }
 
-TEST(OutputTelixDirectory, AnUnfinishedDirectoryLeavesTheOldFileAndNoTemporary) {
-  OutputRun run;
-  run.folder.write("TELIX.FON", oldDirectory);
-  createTelixDirectory(run.state);
-  writeEntryNamed(run.state, "Nooit af");
-  run.state.output.reset();
-  EXPECT_EQ(run.folder.read("TELIX.FON"), oldDirectory);
-  EXPECT_EQ(run.folder.names(), std::vector<std::string>{"TELIX.FON"});
-}
-
-TEST(OutputTelixDirectory, AnInterruptPartWayLeavesTheOldFileAndNoTemporary) {
-  OutputRun run;
-  run.folder.write("TELIX.FON", oldDirectory);
-  createTelixDirectory(run.state);
-  writeEntryNamed(run.state, "Onderbroken");
-  ASSERT_EQ(run.folder.names().size(), 2u);
-  // What the handler of Ctrl-C or a hang-up does before the process dies.
-  interrupt::removeAllTemporaries();
-  EXPECT_EQ(run.folder.read("TELIX.FON"), oldDirectory);
-  EXPECT_EQ(run.folder.names(), std::vector<std::string>{"TELIX.FON"});
+TEST(OutputTelixDirectory, StoppingPartWayLeavesTheOldFileAndNoTemporary) {
+  // Either the unfinished output goes with the run's state (an error that
+  // reaches main), or the handler of Ctrl-C or a hang-up cleans up before
+  // the process dies.
+  for (bool interrupted : {false, true}) {
+    OutputRun run;
+    run.folder.write("TELIX.FON", oldDirectory);
+    createTelixDirectory(run.state);
+    writeEntryNamed(run.state, "Nooit af");
+    ASSERT_EQ(run.folder.names().size(), 2u) << interrupted;
+    if (interrupted)
+      interrupt::removeAllTemporaries();
+    else
+      run.state.output.reset();
+    EXPECT_EQ(run.folder.read("TELIX.FON"), oldDirectory) << interrupted;
+    EXPECT_EQ(run.folder.names(), std::vector<std::string>{"TELIX.FON"}) << interrupted;
+  }
 }
 
 TEST(OutputTelixDirectory, ReplacesTheExistingFileWhoseNameDiffersOnlyInCase) {

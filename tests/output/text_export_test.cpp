@@ -110,25 +110,22 @@ TEST(OutputTextExport, ReplacesAnOldReportOnlyWhenClosedWhateverTheCaseOfItsName
   EXPECT_EQ(run.folder.names(), std::vector<std::string>{"kwartel.txt"});
 }
 
-TEST(OutputTextExport, AnUnfinishedReportLeavesTheOldOneAndNoTemporary) {
-  OutputTextExportRun run;
-  run.folder.write("KWARTEL.TXT", "oud verslag\r\n");
-  openTextExport(run.state);
-  writeExportEntry(run.state);
-  run.state.output.reset();
-  EXPECT_EQ(run.folder.read("KWARTEL.TXT"), "oud verslag\r\n");
-  EXPECT_EQ(run.folder.names(), std::vector<std::string>{"KWARTEL.TXT"});
-}
-
-TEST(OutputTextExport, AnInterruptPartWayLeavesTheOldReportAndNoTemporary) {
-  OutputTextExportRun run;
-  run.folder.write("KWARTEL.TXT", "oud verslag\r\n");
-  openTextExport(run.state);
-  writeExportEntry(run.state);
-  ASSERT_EQ(run.folder.names().size(), 2u);
-  interrupt::removeAllTemporaries();
-  EXPECT_EQ(run.folder.read("KWARTEL.TXT"), "oud verslag\r\n");
-  EXPECT_EQ(run.folder.names(), std::vector<std::string>{"KWARTEL.TXT"});
+TEST(OutputTextExport, StoppingPartWayLeavesTheOldReportAndNoTemporary) {
+  // The unfinished report goes with the run's state, or the handler of
+  // Ctrl-C or a hang-up removes it.
+  for (bool interrupted : {false, true}) {
+    OutputTextExportRun run;
+    run.folder.write("KWARTEL.TXT", "oud verslag\r\n");
+    openTextExport(run.state);
+    writeExportEntry(run.state);
+    ASSERT_EQ(run.folder.names().size(), 2u) << interrupted;
+    if (interrupted)
+      interrupt::removeAllTemporaries();
+    else
+      run.state.output.reset();
+    EXPECT_EQ(run.folder.read("KWARTEL.TXT"), "oud verslag\r\n") << interrupted;
+    EXPECT_EQ(run.folder.names(), std::vector<std::string>{"KWARTEL.TXT"}) << interrupted;
+  }
 }
 
 // A report of 600 blocks (more than one buffer of writes) on a file layer
