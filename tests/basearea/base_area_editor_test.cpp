@@ -225,7 +225,7 @@ TEST(BaseAreaEditor, ZeroMatchesARowWhoseNumberIsZero) {
 
 TEST(BaseAreaEditor, TwoNumbersOnOneLineAnswerTwoPromptsButTheSlotPromptDropsItsRest) {
   // "3 99": slot 3, the 99 dropped. "123 5": the value 123, and the 5 answers
-  // the next slot prompt without waiting. "77 2160": the value of slot 5, and
+  // the next slot prompt without waiting. "77 2150": the value of slot 5, and
   // 2150 answers the jump prompt that follows.
   const std::string keys = std::string("V3 99\r123 5\r") + "V" + "77 2150\r" + "S" + esc + "j";
   Session s(fourRows, keys);
