@@ -225,7 +225,7 @@ TEST(BaseAreaEditor, ZeroMatchesARowWhoseNumberIsZero) {
 
 TEST(BaseAreaEditor, TwoNumbersOnOneLineAnswerTwoPromptsButTheSlotPromptDropsItsRest) {
   // "3 99": slot 3, the 99 dropped. "123 5": the value 123, and the 5 answers
-  // the next slot prompt without waiting. "77 2160": the value of slot 5, and
+  // the next slot prompt without waiting. "77 2150": the value of slot 5, and
   // 2150 answers the jump prompt that follows.
   const std::string keys = std::string("V3 99\r123 5\r") + "V" + "77 2150\r" + "S" + esc + "j";
   Session s(fourRows, keys);
@@ -262,6 +262,26 @@ TEST(BaseAreaEditor, BothKindsOfValueAreStoredInTheRowOnTheScreen) {
                          baseAreaRecord(2160, {32767, 2500, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -32768}) +
                          fourRows.substr(68);
   EXPECT_EQ(s.written(), expected);
+  // The row screen drawn again after each change shows the new values.
+  EXPECT_EQ(screenRow(s.screen(), 9), "1 :   32767");
+  EXPECT_EQ(screenRow(s.screen(), 10), "2 :   2500");
+  EXPECT_EQ(screenRow(s.screen(), 24), "16:   -32768");
+}
+
+// The blanks over the menu line and the heading end exactly where they
+// should: on row 1 the screen was cleared in light grey, and the blanks take
+// the slot lines' light green.
+TEST(BaseAreaEditor, TheBlankRunsOverTheMenuAndTheHeadingHaveTheirLength) {
+  Session jump(fourRows, "S");
+  EXPECT_EQ(foregroundAt(jump.screen(), 74, 5), colour::lightGreen);
+  EXPECT_EQ(foregroundAt(jump.screen(), 75, 5), colour::lightGrey);
+
+  Session stop(fourRows, esc);
+  EXPECT_EQ(foregroundAt(stop.screen(), 38, 7), colour::lightGreen);
+  EXPECT_EQ(foregroundAt(stop.screen(), 39, 7), colour::lightGrey);
+  // A heading of 38 characters disappears whole under the stop question.
+  Session longest(baseAreaRecord(-2150, {}), esc);
+  EXPECT_EQ(longest.heading(), stopQuestion);
 }
 
 // A bad answer asks the same prompt again at (1,5), changes nothing and drops

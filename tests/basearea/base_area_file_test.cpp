@@ -5,6 +5,7 @@
 
 #include "basearea/base_area_test_support.h"
 #include "platform/failing_file_system.h"
+#include "platform/interrupt_cleanup.h"
 
 namespace kwartel {
 namespace {
@@ -40,6 +41,7 @@ class RecordingFileSystem : public FileSystem {
     return inner_.matchName(folder, name);
   }
   bool isFolder(const std::string& path) override { return inner_.isFolder(path); }
+  std::string hostPath(const std::string& path) const override { return inner_.hostPath(path); }
 
  private:
   FileSystem& inner_;
@@ -325,6 +327,39 @@ TEST(BaseAreaFile, AFailureAtAnyStepOfTheWritingKeepsTheOldNewTable) {
     EXPECT_EQ(run.folder.names(), (std::vector<std::string>{"PTTBASIS.DAT", "PTTBASIS.NEW"}));
     EXPECT_EQ(screenRow(run.screen(), 7), "");
   }
+}
+
+// Ctrl-C or a hang-up while the new table is being written: the handler
+// removes the unfinished temporary file before the process dies (here just
+// before the new table would take its name), so the old PTTBASIS.NEW stays
+// byte for byte and nothing else is left in the folder.
+TEST(BaseAreaFile, AnInterruptWhileWritingKeepsTheOldNewTableAndLeavesNoTemporary) {
+  class InterruptedBeforeRename : public RecordingFileSystem {
+   public:
+    using RecordingFileSystem::RecordingFileSystem;
+    IoStatus rename(const std::string& from, const std::string& to) override {
+      interrupt::removeAllTemporaries();
+      return RecordingFileSystem::rename(from, to);
+    }
+  };
+  const std::string dat = baseAreaRecord(20, {20, 2900}) + baseAreaRecord(-5, {-1});
+  const std::string oldNew = "the PTTBASIS.NEW of an earlier session";
+  ScriptedRun run;
+  run.folder.write("PTTBASIS.DAT", dat);
+  run.folder.write("PTTBASIS.NEW", oldNew);
+  BaseAreaTable& table = run.state.baseAreas;
+  clearBaseAreaTable(table);
+  loadBaseAreaTable(table, run.console, run.files);
+  InterruptedBeforeRename files(run.files);
+  EXPECT_THROW(writeBaseAreaFile(table, run.console, files), RuntimeError);
+  // The only file opened for writing was a new one, never either table.
+  for (const auto& [path, mode] : files.opens) {
+    EXPECT_EQ(mode, OpenMode::createNew) << path;
+    EXPECT_NE(path, "PTTBASIS.NEW");
+  }
+  EXPECT_EQ(run.folder.read("PTTBASIS.NEW"), oldNew);
+  EXPECT_EQ(run.folder.read("PTTBASIS.DAT"), dat);
+  EXPECT_EQ(run.folder.names(), (std::vector<std::string>{"PTTBASIS.DAT", "PTTBASIS.NEW"}));
 }
 
 }  // namespace
