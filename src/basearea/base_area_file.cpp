@@ -28,9 +28,7 @@ using Record = std::array<std::uint8_t, baseAreaRecordSize>;
   clearWorkArea(console);
   console.write(message);
   console.lineEnd();
-  console.write(abortedText);
-  console.lineEnd();
-  endProgram(console);
+  endAborted(console);
 }
 
 int codeOr(const IoStatus& status, int fallback) { return status.code != 0 ? status.code : fallback; }
