@@ -1,10 +1,139 @@
 #include "basearea/base_area_file.h"
 
-#include <stdexcept>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "console/prompts.h"
+#include "platform/program_end.h"
+#include "platform/replacement_file.h"
 
 namespace kwartel {
 
-void loadBaseAreaTable(BaseAreaTable&, Console&, FileSystem&) { throw std::logic_error("loadBaseAreaTable: not built yet"); }
-void writeBaseAreaFile(const BaseAreaTable&, Console&, FileSystem&) { throw std::logic_error("writeBaseAreaFile: not built yet"); }
+namespace {
+
+constexpr std::string_view notFoundText = "PTTBASIS.DAT niet gevonden!";
+constexpr std::string_view unreadableText = "Fout bij lezen PTTBASIS.DAT!";
+constexpr std::string_view tooManyRowsText = "PTTBASIS.DAT bevat meer dan 200 basisgebieden!";
+constexpr std::string_view writtenText = "Klaar! Rename PTTBASIS.NEW naar PTTBASIS.DAT.";
+constexpr int writtenColumn = 1, writtenRow = 7;
+constexpr int cursorColumnAfterWrite = 1, cursorRowAfterWrite = 24;
+
+using Record = std::array<std::uint8_t, baseAreaRecordSize>;
+
+// The table messages stand in the work area and end the program; no colour
+// is set, the callers leave light grey.
+[[noreturn]] void refuseTable(Console& console, std::string_view message) {
+  clearWorkArea(console);
+  console.write(message);
+  console.lineEnd();
+  console.write(abortedText);
+  console.lineEnd();
+  endProgram(console);
+}
+
+int codeOr(const IoStatus& status, int fallback) { return status.code != 0 ? status.code : fallback; }
+
+// Each slot is a two's complement 16-bit number, low byte first, as the DOS
+// program stored its integers.
+void decodeRecord(const Record& bytes, BaseAreaRow& row) {
+  for (int s = 0; s < BaseAreaRow::slotCount; ++s) {
+    auto low = static_cast<std::uint16_t>(bytes[2 * s]);
+    auto high = static_cast<std::uint16_t>(bytes[2 * s + 1]);
+    row.slots[s] = static_cast<std::int16_t>(static_cast<std::uint16_t>(low | (high << 8)));
+  }
+}
+
+Record encodeRecord(const BaseAreaRow& row) {
+  Record bytes{};
+  for (int s = 0; s < BaseAreaRow::slotCount; ++s) {
+    auto value = static_cast<std::uint16_t>(row.slots[s]);
+    bytes[2 * s] = static_cast<std::uint8_t>(value & 0xFF);
+    bytes[2 * s + 1] = static_cast<std::uint8_t>(value >> 8);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+void loadBaseAreaTable(BaseAreaTable& table, Console& console, FileSystem& files) {
+  table.rowCount = 0;
+
+  // DOS names are case-blind: pttbasis.dat is the table too. The table is
+  // only read, so it is opened for reading only and a read-only file works.
+  std::optional<std::string> found = files.matchName("", baseAreaFileName);
+  if (!found) refuseTable(console, notFoundText);
+  // DOS refused to open a folder as a file; that is not "not found".
+  if (files.isFolder(*found)) refuseTable(console, unreadableText);
+  IoStatus status;
+  std::unique_ptr<File> file = files.open(*found, OpenMode::read, status);
+  if (!file) refuseTable(console, status.code == dos::fileNotFound ? notFoundText : unreadableText);
+
+  std::uint64_t bytes = 0;
+  status = file->size(bytes);
+  if (!status.ok())
+    throw RuntimeError{codeOr(status, dos::diskReadError), "reading the base-area table", baseAreaFileName,
+                       status.reason};
+  // Refused before a row is loaded: the editor would otherwise write back a
+  // table shortened to the 200 rows it has room for.
+  if (bytes / baseAreaRecordSize > static_cast<std::uint64_t>(BaseAreaTable::maxRows))
+    refuseTable(console, tooManyRowsText);
+
+  for (;;) {
+    Record record{};
+    std::size_t got = 0;
+    status = file->read(record.data(), record.size(), got);
+    if (!status.ok())
+      throw RuntimeError{codeOr(status, dos::diskReadError), "reading a record of the base-area table",
+                         baseAreaFileName, status.reason};
+    if (got == 0) break;
+    if (got < record.size())
+      throw RuntimeError{dos::diskReadError, "reading a record of the base-area table", baseAreaFileName,
+                         "the file ends inside record " + std::to_string(table.rowCount + 1) + " (" +
+                             std::to_string(got) + " of " + std::to_string(baseAreaRecordSize) +
+                             " bytes; the length is not a multiple of " + std::to_string(baseAreaRecordSize) +
+                             ")"};
+    // The file grew after its length was taken: still never more than 200.
+    if (table.rowCount == BaseAreaTable::maxRows) refuseTable(console, tooManyRowsText);
+    ++table.rowCount;
+    decodeRecord(record, table.row(table.rowCount));
+  }
+
+  status = file->close();
+  if (!status.ok())
+    throw RuntimeError{codeOr(status, dos::diskReadError), "closing the base-area table", baseAreaFileName,
+                       status.reason};
+}
+
+void writeBaseAreaFile(const BaseAreaTable& table, Console& console, FileSystem& files) {
+  // An existing PTTBASIS.NEW, in whatever case, is replaced without a
+  // question, but only once the new table is complete: a failure leaves it
+  // as it was.
+  std::string target = resolveCaseBlind(files, baseAreaNewFileName);
+  IoStatus status;
+  std::unique_ptr<ReplacementFile> output = ReplacementFile::create(files, target, status);
+  if (!output)
+    throw RuntimeError{codeOr(status, dos::diskWriteError), "creating the new base-area table",
+                       baseAreaNewFileName, status.reason};
+
+  for (int r = 1; r <= table.rowCount; ++r) {
+    Record record = encodeRecord(table.row(r));
+    status = output->write(record.data(), record.size());
+    if (!status.ok())
+      throw RuntimeError{codeOr(status, dos::diskWriteError), "writing a record of the new base-area table",
+                         baseAreaNewFileName, status.reason};
+  }
+
+  ReplacementFile::CommitResult committed = output->commit();
+  if (!committed.status.ok())
+    throw RuntimeError{codeOr(committed.status, dos::diskWriteError),
+                       std::string("finishing the new base-area table (") + committed.step + ")",
+                       baseAreaNewFileName, committed.status.reason};
+
+  console.gotoXY(writtenColumn, writtenRow);
+  console.write(writtenText);
+  console.gotoXY(cursorColumnAfterWrite, cursorRowAfterWrite);
+}
 
 }  // namespace kwartel

@@ -1,14 +1,211 @@
 #include "output/telix_directory.h"
 
-#include <stdexcept>
+#include <cstring>
+
+#include "console/prompts.h"
+#include "list/process_entry.h"
+#include "output/buffered_replacement.h"
+#include "platform/dos_text.h"
+#include "platform/program_end.h"
+#include "platform/replacement_file.h"
 
 namespace kwartel {
 
-std::string directoryPath(const RunState&) { throw std::logic_error("not built yet"); }
-void confirmDirectoryFile(RunState&) { throw std::logic_error("not built yet"); }
-void openTelixDirectory(RunState&) { throw std::logic_error("not built yet"); }
-void writeDirectoryEntry(RunState&) { throw std::logic_error("not built yet"); }
-void finishTelixDirectory(RunState&) { throw std::logic_error("not built yet"); }
-std::array<std::uint8_t, telixRecordSize> composeDirectoryEntry(const RunState&) { throw std::logic_error("not built yet"); }
+namespace {
+
+// Telix recognises its directory by these four bytes, followed by the
+// format's version word.
+constexpr std::uint8_t identification[4] = {0x1A, 0x29, 0x2B, 0x2E};
+constexpr std::uint16_t formatVersion = 1;
+
+// Record layout, as Telix reads it.
+constexpr std::size_t nameOffset = 0, nameWidth = 25;
+constexpr std::size_t numberOffset = 25, numberWidth = 17;
+constexpr std::size_t baudOffset = 42, parityOffset = 43, dataBitsOffset = 44, stopBitsOffset = 45;
+constexpr std::size_t scriptOffset = 46, scriptWidth = 12;
+constexpr std::size_t emulationOffset = 66, protocolOffset = 67;
+constexpr std::size_t blanksOffset = 68, blanksWidth = 3;
+constexpr std::size_t markerOffset = 71;
+constexpr std::size_t passwordOffset = 72, passwordWidth = 14;
+// No parity, eight data bits, one stop bit: what every BBS of the list speaks.
+constexpr std::uint8_t noParity = 0, eightDataBits = 8, oneStopBit = 1;
+
+// The dialogue's defaults, for a choice that lies outside the tables.
+constexpr int defaultProtocol = 12;   // Zmodem
+constexpr int defaultEmulation = 6;   // ANSI
+
+constexpr const char* recordFailure = "writing a record of the phone directory";
+constexpr const char* headerFailure = "writing the header of the phone directory";
+
+class TelixDirectoryWriter final : public OutputWriter {
+ public:
+  TelixDirectoryWriter(RunState& state, std::unique_ptr<ReplacementFile> file)
+      : state_(state), out_(std::move(file)) {}
+
+  void writeEntry() override { writeDirectoryEntry(state_); }
+  void finish() override { finishTelixDirectory(state_); }
+
+  BufferedReplacement& out() { return out_; }
+  std::uint64_t records = 0;
+  bool finished = false;
+
+ private:
+  RunState& state_;
+  BufferedReplacement out_;
+};
+
+TelixDirectoryWriter* writerOf(RunState& state) { return dynamic_cast<TelixDirectoryWriter*>(state.output.get()); }
+
+[[noreturn]] void writeFailed(const char* what, const std::string& file, const IoStatus& status) {
+  throw RuntimeError{dos::diskWriteError, what, file, status.reason};
+}
+
+void copyField(std::array<std::uint8_t, telixRecordSize>& record, std::size_t offset, std::size_t width,
+               std::string_view text) {
+  std::memset(record.data() + offset, 0, width);
+  std::size_t n = text.size() < width ? text.size() : width;
+  if (n != 0) std::memcpy(record.data() + offset, text.data(), n);
+}
+
+}  // namespace
+
+std::string directoryPath(const RunState& state) {
+  std::string typed = state.settings.telixDirectory.str() + state.settings.directoryFileName.str();
+  return resolveCaseBlind(state.files, hostPathFromDos(typed, state.environment));
+}
+
+void confirmDirectoryFile(RunState& state) {
+  Console& console = state.console;
+  ConversionSettings& settings = state.settings;
+  for (;;) {
+    clearWorkArea(console);
+    console.setForeground(colour::lightGrey);
+    std::string path = directoryPath(state);
+    if (!state.files.matchName(folderOf(path), nameOf(path))) return;
+
+    writePieces(console, {{colour::lightGrey, "Telefoonlijst \""},
+                          {colour::yellow, settings.directoryFileName.view()},
+                          {colour::lightGrey, "\" bestaat reeds!  "}});
+    console.lineEnd();
+    writePieces(console, {{colour::lightGrey, "["},
+                          {colour::yellow, "O"},
+                          {colour::lightGrey, "]verschrijven, ["},
+                          {colour::yellow, "A"},
+                          {colour::lightGrey, "]ndere naam geven, ["},
+                          {colour::yellow, "S"},
+                          {colour::lightGrey, "]toppen?"}});
+    console.lineEnd();
+
+    int answer = console.readKeyUpper();
+    if (answer == 'A') {
+      console.lineEnd();
+      writePieces(console, {{colour::lightGrey, "Voer een andere naam in zonder de extentie [Max 8 letters]: "}});
+      console.setForeground(colour::yellow);
+      // The cursor stays hidden here, as it always did for this question.
+      settings.directoryFileName = console.readLine();
+      upperCaseInPlace(settings.directoryFileName);
+      settings.directoryFileName.append(".FON");
+      console.setForeground(colour::lightGrey);
+      continue;
+    }
+    if (answer == key::escape || answer == 'S') abortRun(console);
+    return;
+  }
+}
+
+void createTelixDirectory(RunState& state) {
+  std::string path = directoryPath(state);
+  IoStatus status;
+  std::unique_ptr<ReplacementFile> file = ReplacementFile::create(state.files, path, status);
+  if (!file) abortRun(state.console);
+
+  // Until the run is finished the header on disk is all zero: a directory
+  // with no identification and a count of 0.
+  const std::array<std::uint8_t, telixHeaderSize> provisional{};
+  status = file->write(provisional.data(), provisional.size());
+  if (!status.ok()) writeFailed(headerFailure, path, status);
+
+  state.output = std::make_unique<TelixDirectoryWriter>(state, std::move(file));
+}
+
+void openTelixDirectory(RunState& state) {
+  // The run's manual selection screen passes over these calls: they see no
+  // list line.
+  state.primingCalls = 2;
+  processEntry(state);
+  createTelixDirectory(state);
+  processEntry(state);
+  state.entry.name.clear();
+  state.entry.number.clear();
+}
+
+std::array<std::uint8_t, telixRecordSize> composeDirectoryEntry(const RunState& state) {
+  const ConversionSettings& settings = state.settings;
+  const BbsEntry& entry = state.entry;
+  std::array<std::uint8_t, telixRecordSize> record{};
+
+  copyField(record, nameOffset, nameWidth, entry.name.view());
+  copyField(record, numberOffset, numberWidth, entry.number.view());
+  copyField(record, passwordOffset, passwordWidth, settings.globalPassword.view());
+  copyField(record, scriptOffset, scriptWidth, settings.globalScript.view());
+
+  record[baudOffset] = entry.baudCode;
+  record[parityOffset] = noParity;
+  record[dataBitsOffset] = eightDataBits;
+  record[stopBitsOffset] = oneStopBit;
+
+  int protocol = settings.protocolChoice;
+  if (protocol < 1 || protocol >= static_cast<int>(protocolTable.size())) protocol = defaultProtocol;
+  int emulation = settings.emulationChoice;
+  if (emulation < 1 || emulation >= static_cast<int>(emulationTable.size())) emulation = defaultEmulation;
+  record[emulationOffset] = emulationTable[static_cast<std::size_t>(emulation)].code;
+  record[protocolOffset] = static_cast<std::uint8_t>(protocolTable[static_cast<std::size_t>(protocol)].letter);
+
+  std::memset(record.data() + blanksOffset, ' ', blanksWidth);
+  record[markerOffset] = 1;
+  return record;
+}
+
+void writeDirectoryEntry(RunState& state) {
+  TelixDirectoryWriter* writer = writerOf(state);
+  if (writer == nullptr || writer->finished)
+    throw RuntimeError{dos::fileNotOpen, recordFailure, directoryPath(state), "file not open"};
+  // The header counts in 16 bits: a record past that could not be counted.
+  if (writer->records >= telixMaxRecords) return;
+
+  std::array<std::uint8_t, telixRecordSize> record = composeDirectoryEntry(state);
+  IoStatus status = writer->out().append(record.data(), record.size());
+  if (!status.ok()) writeFailed(recordFailure, writer->out().target(), status);
+  ++writer->records;
+}
+
+void finishTelixDirectory(RunState& state) {
+  TelixDirectoryWriter* writer = writerOf(state);
+  if (writer == nullptr || writer->finished) return;
+  writer->finished = true;
+  BufferedReplacement& out = writer->out();
+
+  // The count is that of the records the file holds, which is the run's
+  // writtenCount as far as 16 bits reach.
+  std::array<std::uint8_t, telixHeaderSize> header{};
+  std::memcpy(header.data(), identification, sizeof identification);
+  header[4] = static_cast<std::uint8_t>(formatVersion & 0xFF);
+  header[5] = static_cast<std::uint8_t>(formatVersion >> 8);
+  header[6] = static_cast<std::uint8_t>(writer->records & 0xFF);
+  header[7] = static_cast<std::uint8_t>((writer->records >> 8) & 0xFF);
+
+  IoStatus status = out.flush();
+  if (!status.ok()) writeFailed(recordFailure, out.target(), status);
+  status = out.writeAt(0, header.data(), header.size());
+  if (!status.ok()) writeFailed(headerFailure, out.target(), status);
+
+  ReplacementFile::CommitResult result = out.commit();
+  if (result.status.ok()) return;
+  // The finished file cannot take the old one's place: the old directory
+  // stays as it was, and the run stops as when the file cannot be reopened.
+  if (std::string_view(result.step) == "rename") abortRun(state.console);
+  throw RuntimeError{dos::diskWriteError, std::string("finishing the phone directory (") + result.step + ")",
+                     out.target(), result.status.reason};
+}
 
 }  // namespace kwartel

@@ -47,9 +47,19 @@ inline constexpr std::array<EmulationChoice, 7> emulationTable = {
 // The host path of the phone directory: telixDirectory and directoryFileName.
 std::string directoryPath(const RunState& state);
 
+// Asks what to do when the directory file exists: overwrite, another name,
+// or stop (abortRun).
 void confirmDirectoryFile(RunState& state);
+// The two priming calls of processEntry around createTelixDirectory; the
+// entry's name and number are empty afterwards.
 void openTelixDirectory(RunState& state);
+// Creates the replacement of the directory file with its provisional header
+// and makes it the run's output (abortRun when it cannot be created).
+void createTelixDirectory(RunState& state);
+// Appends the record of the current entry; past 65535 records nothing.
 void writeDirectoryEntry(RunState& state);
+// Writes the final header with the count of the records written and puts
+// the file in the old one's place; a second call does nothing.
 void finishTelixDirectory(RunState& state);
 
 // The 86 bytes of the record for the current entry.

@@ -1,11 +1,137 @@
 #include "output/text_export.h"
 
-#include <stdexcept>
+#include <cstdio>
+
+#include "output/buffered_replacement.h"
+#include "platform/program_end.h"
+#include "platform/replacement_file.h"
 
 namespace kwartel {
 
-void openTextExport(RunState&) { throw std::logic_error("not built yet"); }
-void writeExportEntry(RunState&) { throw std::logic_error("not built yet"); }
-void closeTextExport(RunState&) { throw std::logic_error("not built yet"); }
+namespace {
+
+// Code page 437 frame and rule characters of the report.
+constexpr char doubleVertical = '\xBA';          // 186
+constexpr char lightShade = '\xB0';              // 176
+constexpr char darkShade = '\xB2';               // 178
+constexpr char horizontal = '\xC4';              // 196
+constexpr char topLeft = '\xD6', topRight = '\xB7';        // 214, 183
+constexpr char bottomLeft = '\xD3', bottomRight = '\xBD';  // 211, 189
+constexpr char teeRight = '\xC3', teeLeft = '\xB4';        // 195, 180
+constexpr std::size_t innerWidth = 74;   // a frame line is 76 characters
+constexpr std::size_t ruleWidth = 76;
+constexpr std::size_t shadeRun = 12;
+constexpr std::string_view lineEnd = "\r\n";
+
+constexpr std::string_view exportTitle = " KWARTEL 4.00 - Lijst met gekonverteerde BBS-en ";
+constexpr std::string_view offlineTitle = " KWARTEL 4.00 -    Lijst met Offline BBS-en     ";
+
+constexpr std::string_view nameLabel = "Naam             : ";
+constexpr std::string_view numberLabel = "Nummer           : ";
+constexpr std::string_view speedLabel = "Baudrate         : ";
+constexpr std::string_view hoursLabel = "Tijden           : ";
+constexpr std::string_view description1Label = "Omschrijving [1] : ";
+constexpr std::string_view description2Label = "Omschrijving [2] : ";
+constexpr std::string_view hoursUnit = " uur";
+
+constexpr const char* writeFailure = "writing the report";
+
+class TextExportWriter final : public OutputWriter {
+ public:
+  TextExportWriter(RunState& state, std::unique_ptr<ReplacementFile> file) : state_(state), out_(std::move(file)) {}
+
+  void writeEntry() override { writeExportEntry(state_); }
+  void finish() override { closeTextExport(state_); }
+
+  BufferedReplacement& out() { return out_; }
+  bool closed = false;
+
+ private:
+  RunState& state_;
+  BufferedReplacement out_;
+};
+
+TextExportWriter* writerOf(RunState& state) { return dynamic_cast<TextExportWriter*>(state.output.get()); }
+
+void put(BufferedReplacement& out, std::string_view text) {
+  IoStatus status = out.append(text.data(), text.size());
+  if (!status.ok()) throw RuntimeError{dos::diskWriteError, writeFailure, out.target(), status.reason};
+}
+
+std::string frameLine(char left, char right) {
+  std::string line(1, left);
+  line.append(innerWidth, horizontal);
+  line.push_back(right);
+  line += lineEnd;
+  return line;
+}
+
+void putLine(BufferedReplacement& out, std::string_view label, std::string_view value,
+             std::string_view tail = {}) {
+  put(out, label);
+  put(out, value);
+  put(out, tail);
+  put(out, lineEnd);
+}
+
+}  // namespace
+
+std::string textExportPath(RunState& state) { return resolveCaseBlind(state.files, textExportFileName); }
+
+void openTextExport(RunState& state) {
+  std::string path = textExportPath(state);
+  IoStatus status;
+  std::unique_ptr<ReplacementFile> file = ReplacementFile::create(state.files, path, status);
+  if (!file) throw RuntimeError{status.code != 0 ? status.code : dos::diskWriteError, "creating the report", path,
+                                status.reason};
+  auto writer = std::make_unique<TextExportWriter>(state, std::move(file));
+  BufferedReplacement& out = writer->out();
+  state.output = std::move(writer);
+
+  std::string heading = frameLine(topLeft, topRight);
+  heading.push_back(doubleVertical);
+  heading.push_back(lightShade);
+  heading.append(shadeRun, darkShade);
+  heading += state.settings.offlineReport ? offlineTitle : exportTitle;
+  heading.append(shadeRun, darkShade);
+  heading.push_back(lightShade);
+  heading.push_back(doubleVertical);
+  heading += lineEnd;
+  heading += frameLine(bottomLeft, bottomRight);
+  heading += frameLine(teeRight, teeLeft);
+  heading += " ";
+  heading += lineEnd;
+  put(out, heading);
+}
+
+void writeExportEntry(RunState& state) {
+  TextExportWriter* writer = writerOf(state);
+  if (writer == nullptr || writer->closed)
+    throw RuntimeError{dos::fileNotOpen, writeFailure, std::string(textExportFileName), "file not open"};
+  BufferedReplacement& out = writer->out();
+  const BbsEntry& entry = state.entry;
+
+  putLine(out, nameLabel, entry.name.view());
+  putLine(out, numberLabel, entry.number.view());
+  char digits[24];
+  int length = std::snprintf(digits, sizeof digits, "%ld", entry.shownSpeed);
+  putLine(out, speedLabel, std::string_view(digits, static_cast<std::size_t>(length)));
+  putLine(out, hoursLabel, entry.hoursText.view(), hoursUnit);
+  putLine(out, description1Label, entry.description1.view());
+  putLine(out, description2Label, entry.description2.view());
+  static const std::string rule(ruleWidth, horizontal);
+  putLine(out, {}, rule);
+}
+
+void closeTextExport(RunState& state) {
+  TextExportWriter* writer = writerOf(state);
+  if (writer == nullptr || writer->closed) return;
+  writer->closed = true;
+  BufferedReplacement& out = writer->out();
+  ReplacementFile::CommitResult result = out.commit();
+  if (!result.status.ok())
+    throw RuntimeError{dos::diskWriteError, std::string("closing the report (") + result.step + ")", out.target(),
+                       result.status.reason};
+}
 
 }  // namespace kwartel

@@ -10,8 +10,16 @@ namespace kwartel {
 
 inline constexpr const char* textExportFileName = "KWARTEL.TXT";
 
+// The report's host path: KWARTEL.TXT in the working folder, or the
+// existing file whose name differs from it only in case.
+std::string textExportPath(RunState& state);
+
+// Creates the replacement of the report with its heading and makes it the
+// run's output.
 void openTextExport(RunState& state);
+// Appends the seven-line block of the current entry.
 void writeExportEntry(RunState& state);
+// Puts the finished report in the place of the old one.
 void closeTextExport(RunState& state);
 
 }  // namespace kwartel

@@ -25,6 +25,7 @@ class FailingFileSystem : public FileSystem {
   std::vector<std::string> findFiles(const std::string& folder, const std::string& pattern) override;
   std::optional<std::string> matchName(const std::string& folder, const std::string& name) override;
   bool isFolder(const std::string& path) override;
+  std::string hostPath(const std::string& path) const override;
 
   // Counts one operation; gives the failure when it is the one to fail.
   bool shouldFail(IoStatus& status);

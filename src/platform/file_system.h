@@ -63,6 +63,10 @@ class FileSystem {
   virtual std::optional<std::string> matchName(const std::string& folder, const std::string& name) = 0;
 
   virtual bool isFolder(const std::string& path) = 0;
+
+  // The host path that a path of this file system stands for, for the
+  // interrupt handler, which can only unlink host paths.
+  virtual std::string hostPath(const std::string& path) const { return path; }
 };
 
 // The folder part and the name part of a host path ("" when there is no folder).

@@ -1,11 +1,126 @@
 #include "platform/interrupt_cleanup.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
 namespace kwartel::interrupt {
 
-void addTemporary(const char*) {}
-void removeTemporary(const char*) {}
-void setRestoreHook(RestoreHook) {}
-void installHandlers() {}
-void removeAllTemporaries() {}
+namespace {
+
+// A handler may not allocate or lock, so the registry is fixed storage: a
+// few outputs are open at once at most (the phone directory or the report,
+// the editor's table), each with one temporary file.
+constexpr int slotCount = 16;
+constexpr std::size_t pathCapacity = 4096;
+
+enum SlotState : int { freeSlot = 0, writingSlot = 1, usedSlot = 2 };
+
+struct Slot {
+  std::atomic<int> state{freeSlot};
+  char path[pathCapacity];
+};
+
+Slot slots[slotCount];
+std::atomic<RestoreHook> restoreHook{nullptr};
+
+constexpr int handledSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int handledCount = sizeof handledSignals / sizeof handledSignals[0];
+struct sigaction previousActions[handledCount];
+std::atomic<bool> handlersInstalled{false};
+
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<RestoreHook>::is_always_lock_free,
+              "the handler needs lock-free atomics");
+
+void onSignal(int signal, siginfo_t* info, void* context) {
+  int savedErrno = errno;
+  if (RestoreHook hook = restoreHook.load()) hook();
+  removeAllTemporaries();
+
+  for (int i = 0; i < handledCount; ++i) {
+    if (handledSignals[i] != signal) continue;
+    const struct sigaction& previous = previousActions[i];
+    if (previous.sa_flags & SA_SIGINFO) {
+      if (previous.sa_sigaction != nullptr) {
+        previous.sa_sigaction(signal, info, context);
+        errno = savedErrno;
+        return;
+      }
+    } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+      previous.sa_handler(signal);
+      errno = savedErrno;
+      return;
+    }
+  }
+
+  // The default action, so the parent sees that the signal ended us.
+  struct sigaction defaultAction {};
+  defaultAction.sa_handler = SIG_DFL;
+  sigemptyset(&defaultAction.sa_mask);
+  sigaction(signal, &defaultAction, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signal);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(signal);
+  errno = savedErrno;
+}
+
+}  // namespace
+
+void addTemporary(const char* hostPath) {
+  if (hostPath == nullptr) return;
+  std::size_t length = std::strlen(hostPath);
+  if (length == 0 || length >= pathCapacity) return;
+  for (Slot& slot : slots) {
+    int expected = freeSlot;
+    if (!slot.state.compare_exchange_strong(expected, writingSlot)) continue;
+    std::memcpy(slot.path, hostPath, length + 1);
+    slot.state.store(usedSlot);
+    return;
+  }
+}
+
+void removeTemporary(const char* hostPath) {
+  if (hostPath == nullptr) return;
+  for (Slot& slot : slots) {
+    int expected = usedSlot;
+    if (!slot.state.compare_exchange_strong(expected, writingSlot)) continue;
+    if (std::strcmp(slot.path, hostPath) == 0) {
+      slot.state.store(freeSlot);
+      return;
+    }
+    slot.state.store(usedSlot);
+  }
+}
+
+void setRestoreHook(RestoreHook hook) { restoreHook.store(hook); }
+
+void installHandlers() {
+  if (handlersInstalled.exchange(true)) return;
+  struct sigaction action {};
+  action.sa_sigaction = onSignal;
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  for (int signal : handledSignals) sigaddset(&action.sa_mask, signal);
+  for (int i = 0; i < handledCount; ++i) {
+    if (sigaction(handledSignals[i], nullptr, &previousActions[i]) != 0) continue;
+    // A signal the caller ignores (nohup) stays ignored.
+    if (!(previousActions[i].sa_flags & SA_SIGINFO) && previousActions[i].sa_handler == SIG_IGN) continue;
+    sigaction(handledSignals[i], &action, nullptr);
+  }
+}
+
+void removeAllTemporaries() {
+  for (Slot& slot : slots) {
+    int expected = usedSlot;
+    if (!slot.state.compare_exchange_strong(expected, writingSlot)) continue;
+    unlink(slot.path);
+    slot.state.store(freeSlot);
+  }
+}
 
 }  // namespace kwartel::interrupt

@@ -1,18 +1,333 @@
 #include "platform/posix_file_system.h"
 
-#include <stdexcept>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include "platform/program_end.h"
 
 namespace kwartel {
 
+namespace {
+
+IoStatus failure(int code, int error) { return IoStatus{code, std::strerror(error)}; }
+
+IoStatus notOpen() { return IoStatus{dos::fileNotOpen, "file not open"}; }
+
+bool folderExists(const std::string& hostFolder) {
+  struct stat info {};
+  return ::stat(hostFolder.empty() ? "." : hostFolder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// DOS told a missing file (2) from a missing folder on the way to it (3);
+// POSIX says ENOENT for both.
+IoStatus pathFailure(const std::string& hostPath, int error, bool writing) {
+  if (error == ENOENT && !folderExists(folderOf(hostPath))) return failure(dos::pathNotFound, error);
+  return failure(dosErrorFromErrno(error, writing), error);
+}
+
+char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// DOS names are case-blind for the letters a to z; other bytes match only
+// themselves.
+bool sameNameCaseBlind(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lowerCase(a[i]) != lowerCase(b[i])) return false;
+  return true;
+}
+
+// * stands for any run of bytes, ? for exactly one.
+bool wildcardMatches(const std::string& pattern, const std::string& name) {
+  std::size_t p = 0, n = 0;
+  std::size_t starAt = std::string::npos, resumeAt = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starAt = p++;
+      resumeAt = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || lowerCase(pattern[p]) == lowerCase(name[n]))) {
+      ++p;
+      ++n;
+    } else if (starAt != std::string::npos) {
+      p = starAt + 1;
+      n = ++resumeAt;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+std::vector<std::string> folderEntries(const std::string& hostFolder) {
+  std::vector<std::string> names;
+  DIR* folder = ::opendir(hostFolder.empty() ? "." : hostFolder.c_str());
+  if (folder == nullptr) return names;
+  while (const dirent* entry = ::readdir(folder)) {
+    std::string name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    names.push_back(std::move(name));
+  }
+  ::closedir(folder);
+  return names;
+}
+
+class PosixFile : public File {
+ public:
+  explicit PosixFile(int fd) : fd_(fd) {}
+  ~PosixFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  IoStatus read(void* buffer, std::size_t n, std::size_t& got) override {
+    got = 0;
+    if (fd_ < 0) return notOpen();
+    char* bytes = static_cast<char*>(buffer);
+    while (got < n) {
+      ssize_t r = ::read(fd_, bytes + got, n - got);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return failure(dosErrorFromErrno(errno, false), errno);
+      }
+      if (r == 0) break;
+      got += static_cast<std::size_t>(r);
+    }
+    return {};
+  }
+
+  IoStatus write(const void* buffer, std::size_t n) override {
+    if (fd_ < 0) return notOpen();
+    const char* bytes = static_cast<const char*>(buffer);
+    std::size_t done = 0;
+    while (done < n) {
+      ssize_t w = ::write(fd_, bytes + done, n - done);
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return failure(dosErrorFromErrno(errno, true), errno);
+      }
+      // A write that takes nothing means the disk is full: DOS wrote
+      // fewer bytes than asked, which the program reports as error 101.
+      if (w == 0) return IoStatus{dos::diskWriteError, "short write: the disk is full"};
+      done += static_cast<std::size_t>(w);
+    }
+    return {};
+  }
+
+  IoStatus seek(std::uint64_t position) override {
+    if (fd_ < 0) return notOpen();
+    if (position > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()))
+      return failure(dos::diskReadError, EINVAL);
+    if (::lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0)
+      return failure(dosErrorFromErrno(errno, false), errno);
+    return {};
+  }
+
+  IoStatus size(std::uint64_t& bytes) override {
+    bytes = 0;
+    if (fd_ < 0) return notOpen();
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) return failure(dosErrorFromErrno(errno, false), errno);
+    bytes = static_cast<std::uint64_t>(info.st_size);
+    return {};
+  }
+
+  IoStatus sync() override {
+    if (fd_ < 0) return notOpen();
+    // EINVAL: the file is of a kind that keeps nothing to sync.
+    if (::fsync(fd_) != 0 && errno != EINVAL) return failure(dosErrorFromErrno(errno, true), errno);
+    return {};
+  }
+
+  IoStatus close() override {
+    if (fd_ < 0) return {};
+    int fd = fd_;
+    fd_ = -1;
+    // On Linux the descriptor is gone even when close is interrupted.
+    if (::close(fd) != 0 && errno != EINTR) return failure(dosErrorFromErrno(errno, true), errno);
+    return {};
+  }
+
+ private:
+  int fd_;
+};
+
+}  // namespace
+
+int dosErrorFromErrno(int error, bool writing) {
+  switch (error) {
+    case 0:
+      return 0;
+    case ENOENT:
+      return dos::fileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return dos::pathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return dos::tooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case EBUSY:
+      return dos::accessDenied;
+    case EEXIST:
+      return dos::fileExists;
+    case EBADF:
+      return dos::invalidHandle;
+    case EXDEV:
+      return 17;  // not the same device
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+      return dos::diskWriteError;
+    default:
+      return writing ? dos::diskWriteError : dos::diskReadError;
+  }
+}
+
 PosixFileSystem::PosixFileSystem(std::string workingFolder) : workingFolder_(std::move(workingFolder)) {}
-std::unique_ptr<File> PosixFileSystem::open(const std::string&, OpenMode, IoStatus&, const std::string&) { throw std::logic_error("not built yet"); }
-IoStatus PosixFileSystem::rename(const std::string&, const std::string&) { throw std::logic_error("not built yet"); }
-IoStatus PosixFileSystem::remove(const std::string&) { throw std::logic_error("not built yet"); }
-IoStatus PosixFileSystem::syncFolder(const std::string&) { throw std::logic_error("not built yet"); }
-std::vector<std::string> PosixFileSystem::findFiles(const std::string&, const std::string&) { throw std::logic_error("not built yet"); }
-std::optional<std::string> PosixFileSystem::matchName(const std::string&, const std::string&) { throw std::logic_error("not built yet"); }
-bool PosixFileSystem::isFolder(const std::string&) { throw std::logic_error("not built yet"); }
-std::string PosixFileSystem::hostPath(const std::string& path) const { return path; }
-int dosErrorFromErrno(int, bool) { return 0; }
+
+std::string PosixFileSystem::hostPath(const std::string& path) const {
+  if (workingFolder_.empty()) return path;
+  if (path.empty()) return workingFolder_;
+  if (path.front() == '/') return path;
+  return joinPath(workingFolder_, path);
+}
+
+std::unique_ptr<File> PosixFileSystem::open(const std::string& path, OpenMode mode, IoStatus& status,
+                                            const std::string& permissionsFrom) {
+  status = {};
+  std::string host = hostPath(path);
+  int flags = O_CLOEXEC;
+  bool writing = mode != OpenMode::read;
+  switch (mode) {
+    case OpenMode::read:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::readWrite:
+      flags |= O_RDWR;
+      break;
+    case OpenMode::createOrReplace:
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      break;
+    case OpenMode::createNew:
+      flags |= O_RDWR | O_CREAT | O_EXCL;
+      break;
+  }
+
+  bool copyPermissions = false;
+  mode_t permissions = 0666;
+  if (mode == OpenMode::createNew && !permissionsFrom.empty()) {
+    struct stat model {};
+    if (::stat(hostPath(permissionsFrom).c_str(), &model) == 0) {
+      copyPermissions = true;
+      permissions = model.st_mode & 0777;
+    }
+  }
+
+  int fd = ::open(host.c_str(), flags, permissions);
+  if (fd < 0) {
+    status = pathFailure(host, errno, writing);
+    return nullptr;
+  }
+  auto file = std::make_unique<PosixFile>(fd);
+
+  // Linux opens a folder for reading; DOS refused to open one as a file.
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    status = failure(dosErrorFromErrno(errno, writing), errno);
+    return nullptr;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    status = failure(dos::accessDenied, EISDIR);
+    return nullptr;
+  }
+  // The umask must not narrow the permissions of the file being replaced.
+  if (copyPermissions && ::fchmod(fd, permissions) != 0) {
+    int error = errno;
+    file.reset();
+    ::unlink(host.c_str());
+    status = failure(dosErrorFromErrno(error, true), error);
+    return nullptr;
+  }
+  return file;
+}
+
+IoStatus PosixFileSystem::rename(const std::string& from, const std::string& to) {
+  std::string hostFrom = hostPath(from);
+  std::string hostTo = hostPath(to);
+  if (::rename(hostFrom.c_str(), hostTo.c_str()) == 0) return {};
+  int error = errno;
+  if (error == ENOENT) {
+    struct stat info {};
+    if (::lstat(hostFrom.c_str(), &info) != 0) return pathFailure(hostFrom, error, true);
+    return failure(dos::pathNotFound, error);  // the target's folder is missing
+  }
+  return failure(dosErrorFromErrno(error, true), error);
+}
+
+IoStatus PosixFileSystem::remove(const std::string& path) {
+  std::string host = hostPath(path);
+  if (::unlink(host.c_str()) == 0) return {};
+  return pathFailure(host, errno, true);
+}
+
+IoStatus PosixFileSystem::syncFolder(const std::string& folder) {
+  std::string host = hostPath(folder);
+  int fd = ::open(host.empty() ? "." : host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    int error = errno;
+    return failure(error == ENOENT ? dos::pathNotFound : dosErrorFromErrno(error, true), error);
+  }
+  IoStatus status;
+  if (::fsync(fd) != 0 && errno != EINVAL) status = failure(dosErrorFromErrno(errno, true), errno);
+  ::close(fd);
+  return status;
+}
+
+std::vector<std::string> PosixFileSystem::findFiles(const std::string& folder, const std::string& pattern) {
+  std::string host = hostPath(folder);
+  std::vector<std::string> found;
+  for (auto& name : folderEntries(host)) {
+    if (!wildcardMatches(pattern, name)) continue;
+    // stat follows a link, so a link to an ordinary file counts; folders,
+    // pipes, sockets and devices never do, as DOS found only files.
+    struct stat info {};
+    if (::stat(joinPath(host, name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    found.push_back(std::move(name));
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::optional<std::string> PosixFileSystem::matchName(const std::string& folder, const std::string& name) {
+  std::string host = hostPath(folder);
+  if (name.empty()) return std::nullopt;
+  struct stat info {};
+  if (::lstat(joinPath(host, name).c_str(), &info) == 0) return name;
+  std::vector<std::string> matches;
+  for (auto& entry : folderEntries(host))
+    if (sameNameCaseBlind(entry, name)) matches.push_back(std::move(entry));
+  if (matches.empty()) return std::nullopt;
+  // Of several spellings, always the same one.
+  return *std::min_element(matches.begin(), matches.end());
+}
+
+bool PosixFileSystem::isFolder(const std::string& path) {
+  std::string host = hostPath(path);
+  struct stat info {};
+  return ::stat(host.empty() ? "." : host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 }  // namespace kwartel

@@ -20,7 +20,7 @@ class PosixFileSystem : public FileSystem {
   bool isFolder(const std::string& path) override;
 
   // The host path that a path of this file system stands for.
-  std::string hostPath(const std::string& path) const;
+  std::string hostPath(const std::string& path) const override;
 
  private:
   std::string workingFolder_;

@@ -17,6 +17,7 @@ inline constexpr int invalidHandle = 6;
 inline constexpr int diskReadError = 100;
 inline constexpr int diskWriteError = 101;
 inline constexpr int fileNotOpen = 103;
+inline constexpr int fileExists = 80;  // a create-new of a name that exists
 }  // namespace dos
 
 // An orderly end: exit code 0, or 1 when scripted input ran out, or 130 for

@@ -111,3 +111,125 @@ struct ScriptedRun {
 };
 
 }  // namespace kwartel::test
+
+#include "app/program.h"
+#include "console/multitasker.h"
+#include "platform/self_check.h"
+
+namespace kwartel::test {
+
+// The whole program in-process, on a scripted console in a temporary folder.
+struct ProgramRun {
+  explicit ProgramRun(std::string keys = {}) : backend(std::move(keys)), console(backend), files(folder.path()) {}
+
+  int run(std::vector<std::string> arguments = {}, bool intact = true) {
+    FixedSelfCheck selfCheck(intact);
+    NoMultitasker multitasker;
+    ProgramContext context{console, files, selfCheck, multitasker, environment, std::move(arguments)};
+    return runProgram(context);
+  }
+
+  TempFolder folder;
+  ScriptedBackend backend;
+  Console console;
+  PosixFileSystem files;
+  EnvironmentLookup environment = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+  const ScreenBuffer& screen() const { return console.screen(); }
+};
+
+}  // namespace kwartel::test
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+
+namespace kwartel::test {
+
+struct BinaryResult {
+  int exitCode = -1;  // the exit code, or 128 + the signal
+  std::string out;
+  std::string err;
+};
+
+// Runs a program in `folder` with `input` as its standard input (a pipe, so
+// kwartel runs in scripted mode) and collects both outputs.
+inline BinaryResult runBinary(const std::string& program, const std::vector<std::string>& arguments,
+                              const std::string& folder, const std::string& input,
+                              const std::vector<std::string>& environment = {}) {
+  int in[2], out[2], err[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    for (const auto& setting : environment) ::putenv(const_cast<char*>(setting.c_str()));
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(err[1]);
+  BinaryResult result;
+  std::size_t written = 0;
+  int inFd = in[1];
+  if (input.empty()) {
+    ::close(inFd);
+    inFd = -1;
+  } else {
+    ::fcntl(inFd, F_SETFL, O_NONBLOCK);
+  }
+  int openOutputs = 2;
+  while (openOutputs > 0 || inFd >= 0) {
+    std::vector<pollfd> fds;
+    if (out[0] >= 0) fds.push_back({out[0], POLLIN, 0});
+    if (err[0] >= 0) fds.push_back({err[0], POLLIN, 0});
+    if (inFd >= 0) fds.push_back({inFd, POLLOUT, 0});
+    if (fds.empty()) break;
+    if (::poll(fds.data(), fds.size(), 20000) <= 0) break;  // a hung program fails the test, not the suite
+    for (auto& p : fds) {
+      if (p.revents == 0) continue;
+      if (p.fd == inFd) {
+        ssize_t n = ::write(inFd, input.data() + written, input.size() - written);
+        if (n > 0) written += static_cast<std::size_t>(n);
+        if (n < 0 || written == input.size()) {
+          ::close(inFd);
+          inFd = -1;
+        }
+        continue;
+      }
+      char buffer[65536];
+      ssize_t n = ::read(p.fd, buffer, sizeof buffer);
+      if (n <= 0) {
+        ::close(p.fd);
+        (p.fd == out[0] ? out[0] : err[0]) = -1;
+        --openOutputs;
+        continue;
+      }
+      (p.fd == out[0] ? result.out : result.err).append(buffer, static_cast<std::size_t>(n));
+    }
+  }
+  if (inFd >= 0) ::close(inFd);
+  if (out[0] >= 0) ::close(out[0]);
+  if (err[0] >= 0) ::close(err[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+// The screen lines of a scripted run's standard output.
+inline std::vector<std::string> outputLines(const std::string& out) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t at; (at = out.find('\n', start)) != std::string::npos; start = at + 1)
+    lines.push_back(out.substr(start, at - start));
+  return lines;
+}
+
+}  // namespace kwartel::test

@@ -1,0 +1,37 @@
+#pragma once
+// The rules that decide whether an entry goes into the output, which marks
+// its name gets and which counters it adds to. Each runs at its own step of
+// processEntry, and a later assignment of `selected` overrides an earlier
+// one: the order of the calls in processEntry is part of the behaviour.
+
+#include <cstdint>
+#include <string_view>
+
+#include "list/run_state.h"
+
+namespace kwartel {
+
+// What the rules learn about one entry and need again at a later step.
+struct EntryJudgement {
+  bool offlineEntry = false;   // columns 32..46 hold "OFFLINE"
+  bool keywordMarked = false;  // "[S]" is already in front of the name
+};
+
+// Puts `mark` in front of the name; the name stays within its 25 characters.
+void prefixName(BbsEntry& entry, std::string_view mark);
+
+void countStatus(RunState& state, char statusChar);
+void applyBaseAreaRule(RunState& state);
+void applyExclusionRule(RunState& state, std::string_view entryLine);
+void applyNewOnlyRule(RunState& state);
+void applyMaximumSpeedRule(RunState& state);
+void applyNameChangeRule(RunState& state, std::string_view entryLine);
+void applyOfflineRule(RunState& state, std::string_view entryLine, EntryJudgement& judgement);
+void prepareKeyword(RunState& state, EntryJudgement& judgement);
+// Searches one description line for the keyword; `position` is keywordPos1
+// or keywordPos2.
+void searchKeyword(RunState& state, std::string_view descriptionLine, std::uint8_t& position,
+                   EntryJudgement& judgement);
+void applyOfflineReportRule(RunState& state, const EntryJudgement& judgement);
+
+}  // namespace kwartel

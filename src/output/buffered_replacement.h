@@ -1,0 +1,41 @@
+#pragma once
+// The outputs that replace a user's file, with their writes gathered: a list
+// of a hundred megabytes must not cost a system call per record or line. The
+// bytes pass to the replacement file when the buffer is full and before
+// anything else is done with the file, so a failure still surfaces (at the
+// next flush) and never after the file has been committed.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/replacement_file.h"
+
+namespace kwartel {
+
+class BufferedReplacement {
+ public:
+  static constexpr std::size_t capacity = 64 * 1024;
+
+  explicit BufferedReplacement(std::unique_ptr<ReplacementFile> file);
+
+  // Gathers the bytes; passes the buffer on when it is full.
+  IoStatus append(const void* bytes, std::size_t n);
+  // Everything gathered goes to the file now.
+  IoStatus flush();
+  // Flushes, then writes `n` bytes at `position` (a header written last).
+  IoStatus writeAt(std::uint64_t position, const void* bytes, std::size_t n);
+  // Flushes, then puts the file in the target's place.
+  ReplacementFile::CommitResult commit();
+
+  const std::string& target() const { return file_->target(); }
+  const std::string& temporaryPath() const { return file_->temporaryPath(); }
+  std::size_t buffered() const { return buffer_.size(); }
+
+ private:
+  std::unique_ptr<ReplacementFile> file_;
+  std::vector<unsigned char> buffer_;
+};
+
+}  // namespace kwartel

@@ -1,0 +1,108 @@
+#include "platform/failing_file_system.h"
+
+namespace kwartel {
+
+namespace {
+
+// A file of the double: each operation is counted by the file system it
+// came from and may be the one that fails.
+class CountedFile : public File {
+ public:
+  CountedFile(FailingFileSystem& files, std::unique_ptr<File> inner) : files_(files), inner_(std::move(inner)) {}
+
+  IoStatus read(void* buffer, std::size_t n, std::size_t& got) override {
+    got = 0;
+    IoStatus status;
+    if (files_.shouldFail(status)) return status;
+    return inner_->read(buffer, n, got);
+  }
+  IoStatus write(const void* buffer, std::size_t n) override {
+    IoStatus status;
+    if (files_.shouldFail(status)) return status;
+    return inner_->write(buffer, n);
+  }
+  IoStatus seek(std::uint64_t position) override {
+    IoStatus status;
+    if (files_.shouldFail(status)) return status;
+    return inner_->seek(position);
+  }
+  IoStatus size(std::uint64_t& bytes) override {
+    bytes = 0;
+    IoStatus status;
+    if (files_.shouldFail(status)) return status;
+    return inner_->size(bytes);
+  }
+  IoStatus sync() override {
+    IoStatus status;
+    if (files_.shouldFail(status)) return status;
+    return inner_->sync();
+  }
+  IoStatus close() override {
+    IoStatus status;
+    bool fail = files_.shouldFail(status);
+    // A failed close still gives the descriptor back, as on POSIX.
+    IoStatus closed = inner_->close();
+    return fail ? status : closed;
+  }
+
+ private:
+  FailingFileSystem& files_;
+  std::unique_ptr<File> inner_;
+};
+
+}  // namespace
+
+FailingFileSystem::FailingFileSystem(FileSystem& inner, long failAt, int failCode)
+    : inner_(inner), failAt_(failAt), failCode_(failCode) {}
+
+void FailingFileSystem::failAt(long operation, int code) {
+  failAt_ = operation;
+  failCode_ = code;
+}
+
+bool FailingFileSystem::shouldFail(IoStatus& status) {
+  ++count_;
+  if (failAt_ == 0 || count_ != failAt_) return false;
+  status = IoStatus{failCode_, "injected failure"};
+  return true;
+}
+
+std::unique_ptr<File> FailingFileSystem::open(const std::string& path, OpenMode mode, IoStatus& status,
+                                              const std::string& permissionsFrom) {
+  if (shouldFail(status)) return nullptr;
+  auto file = inner_.open(path, mode, status, permissionsFrom);
+  if (!file) return nullptr;
+  return std::make_unique<CountedFile>(*this, std::move(file));
+}
+
+IoStatus FailingFileSystem::rename(const std::string& from, const std::string& to) {
+  IoStatus status;
+  if (shouldFail(status)) return status;
+  return inner_.rename(from, to);
+}
+
+IoStatus FailingFileSystem::remove(const std::string& path) {
+  IoStatus status;
+  if (shouldFail(status)) return status;
+  return inner_.remove(path);
+}
+
+IoStatus FailingFileSystem::syncFolder(const std::string& folder) {
+  IoStatus status;
+  if (shouldFail(status)) return status;
+  return inner_.syncFolder(folder);
+}
+
+std::vector<std::string> FailingFileSystem::findFiles(const std::string& folder, const std::string& pattern) {
+  return inner_.findFiles(folder, pattern);
+}
+
+std::optional<std::string> FailingFileSystem::matchName(const std::string& folder, const std::string& name) {
+  return inner_.matchName(folder, name);
+}
+
+bool FailingFileSystem::isFolder(const std::string& path) { return inner_.isFolder(path); }
+
+std::string FailingFileSystem::hostPath(const std::string& path) const { return inner_.hostPath(path); }
+
+}  // namespace kwartel

@@ -1,0 +1,101 @@
+#include "platform/replacement_file.h"
+
+#include <random>
+
+#include "platform/interrupt_cleanup.h"
+#include "platform/program_end.h"
+
+namespace kwartel {
+
+namespace {
+
+// Names that clash are tried again with other random digits; this many
+// clashes in a row mean something else is wrong with the folder.
+constexpr int maxAttempts = 100;
+
+std::string temporaryNameFor(const std::string& target, std::mt19937_64& random) {
+  static constexpr char digits[] = "0123456789abcdef";
+  std::string suffix = ".kwartel-";
+  std::uint64_t bits = random();
+  for (int i = 0; i < 8; ++i) {
+    suffix.push_back(digits[bits & 15]);
+    bits >>= 4;
+  }
+  return joinPath(folderOf(target), nameOf(target) + suffix);
+}
+
+IoStatus notOpen() { return IoStatus{dos::fileNotOpen, "file not open"}; }
+
+}  // namespace
+
+std::unique_ptr<ReplacementFile> ReplacementFile::create(FileSystem& files, const std::string& target,
+                                                         IoStatus& status) {
+  std::random_device seed;
+  std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
+  for (int attempt = 0; attempt < maxAttempts; ++attempt) {
+    std::string temporary = temporaryNameFor(target, random);
+    auto file = files.open(temporary, OpenMode::createNew, status, target);
+    if (file) {
+      interrupt::addTemporary(files.hostPath(temporary).c_str());
+      return std::unique_ptr<ReplacementFile>(new ReplacementFile(files, target, temporary, std::move(file)));
+    }
+    if (status.code != dos::fileExists) return nullptr;
+  }
+  return nullptr;
+}
+
+ReplacementFile::ReplacementFile(FileSystem& files, std::string target, std::string temporary,
+                                 std::unique_ptr<File> file)
+    : files_(files), target_(std::move(target)), temporary_(std::move(temporary)), file_(std::move(file)) {}
+
+ReplacementFile::~ReplacementFile() { discard(); }
+
+IoStatus ReplacementFile::write(const void* bytes, std::size_t n) {
+  if (done_ || !file_) return notOpen();
+  return file_->write(bytes, n);
+}
+
+IoStatus ReplacementFile::seek(std::uint64_t position) {
+  if (done_ || !file_) return notOpen();
+  return file_->seek(position);
+}
+
+ReplacementFile::CommitResult ReplacementFile::commit() {
+  if (done_ || !file_) return {notOpen(), "close"};
+  // The bytes are on the disk before the name points at them, so a crash
+  // leaves the old file or the whole new one, never a short one.
+  IoStatus status = file_->sync();
+  if (!status.ok()) {
+    discard();
+    return {status, "sync"};
+  }
+  status = file_->close();
+  file_.reset();
+  if (!status.ok()) {
+    discard();
+    return {status, "close"};
+  }
+  status = files_.rename(temporary_, target_);
+  if (!status.ok()) {
+    discard();
+    return {status, "rename"};
+  }
+  interrupt::removeTemporary(files_.hostPath(temporary_).c_str());
+  done_ = true;
+  status = files_.syncFolder(folderOf(target_));
+  if (!status.ok()) return {status, "folder sync"};
+  return {};
+}
+
+void ReplacementFile::discard() {
+  if (done_) return;
+  done_ = true;
+  if (file_) {
+    file_->close();
+    file_.reset();
+  }
+  files_.remove(temporary_);
+  interrupt::removeTemporary(files_.hostPath(temporary_).c_str());
+}
+
+}  // namespace kwartel

@@ -1,0 +1,262 @@
+#include "app/conversion_run.h"
+
+#include "console/prompts.h"
+#include "output/telix_directory.h"
+#include "platform/dos_text.h"
+#include "platform/program_end.h"
+#include "support/test_support.h"
+
+namespace kwartel {
+namespace {
+
+using test::foregroundAt;
+using test::screenRow;
+
+// An entry line in the list's columns: name 1-27, status 31, area code
+// 32-36, dash 37, local number 38-45, speed flags 48-53.
+std::string entryLine(const std::string& name, char status = ' ', const std::string& area = "020",
+                      const std::string& local = "1234567", const std::string& flags = "1294") {
+  std::string line = name;
+  line.resize(30, ' ');
+  line += status;
+  std::string code = area;
+  code.resize(5, ' ');
+  line += code + "-";
+  std::string number = local;
+  number.resize(10, ' ');
+  line += number + flags;
+  return std::string(trimTrailingSpaces(line));
+}
+std::string description(const std::string& text) { return std::string(28, ' ') + text; }
+
+// A run set up as the dialogue leaves it after its default answers.
+struct ConversionRun : test::ScriptedRun {
+  explicit ConversionRun(const std::string& list, std::string keys = {}) : ScriptedRun(std::move(keys)) {
+    folder.write("ZEB1.LST", list);
+    state.listFile = "ZEB1.LST";
+    ConversionSettings& s = state.settings;
+    s.maxSpeed = 14400;
+    s.speedChoice = 4;
+    s.protocolChoice = 12;
+    s.emulationChoice = 6;
+    s.directoryFileName = "TELIX.FON";
+  }
+  int convert() {
+    try {
+      runConversion(state);
+    } catch (const ProgramEnd& end) {
+      return end.exitCode;
+    } catch (const RuntimeError& error) {
+      return error.code;
+    }
+    return -1;
+  }
+  std::string directory() const { return folder.read("TELIX.FON").value_or("<none>"); }
+  // The names of the directory's records, zero bytes cut off.
+  std::vector<std::string> recordNames() const {
+    std::string bytes = directory();
+    std::vector<std::string> names;
+    for (std::size_t at = telixHeaderSize; at + telixRecordSize <= bytes.size(); at += telixRecordSize) {
+      std::string name = bytes.substr(at, 25);
+      names.push_back(name.substr(0, name.find('\0')));
+    }
+    return names;
+  }
+};
+
+std::string header(unsigned count) {
+  std::string bytes = "\x1A\x29\x2B\x2E";
+  bytes += test::words16({1, static_cast<int>(count)});
+  bytes.resize(telixHeaderSize, '\0');
+  return bytes;
+}
+
+TEST(AppRun, EmptyListGivesAHeaderOnlyDirectoryAndZeroCounts) {
+  ConversionRun run("");
+  EXPECT_EQ(run.convert(), 0);
+  EXPECT_EQ(run.directory(), header(0));
+  EXPECT_EQ(screenRow(run.screen(), 6), "ZEBlijst is gekonverteerd!");
+  EXPECT_EQ(screenRow(run.screen(), 8), "Totaal aantal BBS-en       : 0");
+  EXPECT_EQ(screenRow(run.screen(), 9), "Totaal gekonverteerd       : 0");
+  EXPECT_TRUE(run.screen().cursorVisible());
+}
+
+struct CountCase {
+  const char* what;
+  std::vector<std::string> lines;
+  bool finalLineEnd;
+  std::vector<std::string> written;
+};
+
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.what; }
+
+class AppRunCounting : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(AppRunCounting, CountsAndWritesEachEntryOnce) {
+  const CountCase& c = GetParam();
+  std::string list;
+  for (std::size_t i = 0; i < c.lines.size(); ++i) {
+    list += c.lines[i];
+    if (i + 1 < c.lines.size() || c.finalLineEnd) list += "\r\n";
+  }
+  ConversionRun run(list);
+  ASSERT_EQ(run.convert(), 0) << c.what;
+  EXPECT_EQ(run.recordNames(), c.written) << c.what;
+  EXPECT_EQ(run.state.counters.totalCount, c.written.size()) << c.what;
+  EXPECT_EQ(run.state.counters.writtenCount, c.written.size()) << c.what;
+  EXPECT_EQ(run.directory().substr(0, telixHeaderSize), header(static_cast<unsigned>(c.written.size()))) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, AppRunCounting,
+    ::testing::Values(
+        CountCase{"no description", {"Kop", "", entryLine("Alfa"), ""}, true, {"Alfa"}},
+        CountCase{"one description", {"Kop", "", entryLine("Alfa"), description("een"), ""}, true, {"Alfa"}},
+        CountCase{"two descriptions", {"Kop", "", entryLine("Alfa"), description("een"), description("twee"), "",
+                                       entryLine("Beta"), ""}, true, {"Alfa", "Beta"}},
+        CountCase{"three descriptions",
+                  {"Kop", "", entryLine("Alfa"), description("1"), description("2"), description("3"), "",
+                   entryLine("Beta"), ""}, true, {"Alfa", "Beta"}},
+        CountCase{"last entry without final empty line", {"Kop", "", entryLine("Alfa"), description("een")}, true,
+                  {"Alfa"}},
+        CountCase{"no line end at all after the last entry", {"Kop", "", entryLine("Alfa")}, false, {"Alfa"}},
+        CountCase{"second description is the last line",
+                  {"Kop", "", entryLine("Alfa"), "", entryLine("Beta"), description("1"), description("2")}, true,
+                  {"Alfa"}},
+        CountCase{"empty lines in a row", {"Kop", "", "", "", entryLine("Alfa"), "", "", entryLine("Beta"), ""},
+                  true, {"Alfa", "Beta"}},
+        CountCase{"only empty lines", {"", "", ""}, true, {}},
+        CountCase{"lines before the first empty line are never read as entries",
+                  {entryLine("Kop"), entryLine("Ook kop"), "", entryLine("Alfa"), ""}, true, {"Alfa"}},
+        CountCase{"byte 26 ends the list", {"Kop", "", entryLine("Alfa"), "", "\x1A" + entryLine("Beta"), ""}, true,
+                  {"Alfa"}}));
+
+std::string summaryList() {
+  return test::dosLines({"Kop", "", entryLine("Nieuw", '+', "020", "1234567", "1"), "",
+                         entryLine("Veranderd", '*', "010", "7654321", "12"), "",
+                         entryLine("Weg", '-', "050", "123456", "129"), "",
+                         entryLine("Hernoemd", '!', "070", "3456789", "1294T8"), ""});
+}
+
+TEST(AppRun, SummaryLineForLineWithItsColours) {
+  ConversionRun run(summaryList());
+  ASSERT_EQ(run.convert(), 0);
+  const ScreenBuffer& screen = run.screen();
+  const char* rows[] = {
+      "ZEBlijst is gekonverteerd!",
+      "",
+      "Totaal aantal BBS-en       : 4",
+      "Totaal gekonverteerd       : 4",
+      "Nieuwe BBS-en              : 1",
+      "Aantal veranderd           : 1",
+      "Aantal off-line            : 1",
+      "Aantal naamswijzigingen    : 1",
+      "Niet 24 uur BBS-en         : 0",
+      "",
+      "Aantal  1200 Bps [V22]     : 1",
+      "Aantal  2400 Bps [V22Bis]  : 1",
+      "Aantal  9600 Bps [V32]     : 1",
+      "Aantal 14400 Bps [V32Bis]  : 0",
+      "Aantal 19200 Bps [V32Terbo]: 0",
+      "Aantal 28800 Bps [V34]     : 1",
+      "",
+  };
+  for (int i = 0; i < 17; ++i) EXPECT_EQ(screenRow(screen, 6 + i), rows[i]) << "row " << 6 + i;
+  for (int row = 16; row <= 21; ++row) {
+    EXPECT_EQ(foregroundAt(screen, 1, row), colour::lightGrey) << row;
+    EXPECT_EQ(foregroundAt(screen, 9, row), colour::yellow) << row;   // the speed
+    EXPECT_EQ(foregroundAt(screen, 12, row), colour::yellow) << row;  // its last digit or blank
+    EXPECT_EQ(foregroundAt(screen, 14, row), colour::lightGrey) << row;
+    EXPECT_EQ(foregroundAt(screen, 30, row), colour::lightGrey) << row;  // the count
+  }
+  EXPECT_EQ(foregroundAt(screen, 29, 8), colour::lightGrey);
+  EXPECT_TRUE(screen.cursorVisible());
+}
+
+TEST(AppRun, BaseAreaLineOnlyWhenAskedFor) {
+  for (bool mark : {false, true}) {
+    ConversionRun run(summaryList());
+    run.state.baseAreas.rowCount = 1;
+    run.state.baseAreas.rows[1].slots = {20, 20, 10};
+    run.state.settings.ownAreaRow = 1;
+    run.state.settings.markBaseArea = mark;
+    ASSERT_EQ(run.convert(), 0);
+    std::string row14 = screenRow(run.screen(), 14);
+    if (mark)
+      EXPECT_EQ(row14, "BBS-en in basisgebied      : 2");
+    else
+      EXPECT_EQ(row14, "Niet 24 uur BBS-en         : 0");
+  }
+}
+
+TEST(AppRun, BoycottNoteFollowsTheFirstLineWhenAnEntryWasExcluded) {
+  std::string list = test::dosLines({"Kop", "", entryLine("De Kwartelslag BBS"), "", entryLine("Alfa"), ""});
+  ConversionRun run(list);
+  ASSERT_EQ(run.convert(), 0);
+  EXPECT_EQ(screenRow(run.screen(), 6), "ZEBlijst is gekonverteerd! [1 BBS geboycot]");
+  EXPECT_EQ(run.recordNames(), std::vector<std::string>{"Alfa"});
+
+  ConversionRun clean(test::dosLines({"Kop", "", entryLine("Alfa"), ""}));
+  ASSERT_EQ(clean.convert(), 0);
+  EXPECT_EQ(screenRow(clean.screen(), 6), "ZEBlijst is gekonverteerd!");
+}
+
+std::string manyEntries(int count) {
+  std::string list = "Kop\r\n\r\n";
+  for (int i = 0; i < count; ++i) list += entryLine("BBS " + std::to_string(i)) + "\r\n\r\n";
+  return list;
+}
+
+TEST(AppRun, WarnsWhenTelixCannotReadAllRecords) {
+  ConversionRun run(manyEntries(1001));
+  ASSERT_EQ(run.convert(), 0);
+  EXPECT_EQ(screenRow(run.screen(), 9), "Totaal gekonverteerd       : 1001 [Let op: Telix leest max. 1000 BBS-en!]");
+  ConversionRun fits(manyEntries(1000));
+  ASSERT_EQ(fits.convert(), 0);
+  EXPECT_EQ(screenRow(fits.screen(), 9), "Totaal gekonverteerd       : 1000");
+}
+
+TEST(AppRun, DirectoryNeverHoldsMoreRecordsThanItsCountCanSay) {
+  ConversionRun run(manyEntries(65537));
+  ASSERT_EQ(run.convert(), 0);
+  std::string bytes = run.directory();
+  EXPECT_EQ(bytes.size(), telixHeaderSize + telixRecordSize * 65535);
+  EXPECT_EQ(bytes.substr(0, telixHeaderSize), header(65535));
+  EXPECT_EQ(screenRow(run.screen(), 8), "Totaal aantal BBS-en       : 65537");
+  EXPECT_EQ(screenRow(run.screen(), 9), "Totaal gekonverteerd       : 65535 [Let op: Telix leest max. 1000 BBS-en!]");
+}
+
+TEST(AppRun, ProgressCountStandsBehindAantalInYellow) {
+  // The summary replaces the progress screen at the end, so stop the run
+  // half-way: the manual form accepts the first entry (a blank) and then
+  // waits for a key that never comes.
+  ConversionRun run(test::dosLines({"Kop", "", entryLine("Alfa"), "", entryLine("Beta"), ""}));
+  run.state.settings.manualSelection = true;  // waits for a key at the second entry
+  run.backend = ScriptedBackend(" ");
+  EXPECT_EQ(run.convert(), exitInputExhausted);
+  const ScreenBuffer& screen = run.screen();
+  EXPECT_EQ(screenRow(screen, 6), "Konverteren ZEBlijst naar Telix's telefoonlijst");
+  EXPECT_EQ(screenRow(screen, 7), "Aantal: 1");
+  EXPECT_EQ(foregroundAt(screen, 9, 7), colour::yellow);
+  EXPECT_EQ(foregroundAt(screen, 1, 7), colour::lightGrey);
+}
+
+TEST(AppRun, TextReportSaysWhereItWent) {
+  ConversionRun run(test::dosLines({"Kop", "", entryLine("Alfa"), ""}));
+  run.state.settings.outputMode = OutputMode::textExport;
+  ASSERT_EQ(run.convert(), 0);
+  EXPECT_EQ(screenRow(run.screen(), 9), "Totaal gekonverteerd       : 1 [Naar KWARTEL.TXT!]");
+  EXPECT_TRUE(run.folder.exists("KWARTEL.TXT"));
+  EXPECT_FALSE(run.folder.exists("TELIX.FON"));
+}
+
+TEST(AppRun, MissingListIsARunTimeErrorBeforeAnyOutput) {
+  ConversionRun run("");
+  run.folder.write("TELIX.FON", "old");
+  run.state.listFile = "ZEB9.LST";
+  EXPECT_EQ(run.convert(), 2);
+  EXPECT_EQ(run.folder.read("TELIX.FON"), "old");
+}
+
+}  // namespace
+}  // namespace kwartel

@@ -1,0 +1,194 @@
+#pragma once
+// A settings dialogue on a scripted console that keeps a copy of the screen
+// at every key read, so a test can tell which questions were asked, how
+// they looked and where the cursor was shown.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/settings_dialogue.h"
+#include "app/startup.h"
+#include "console/prompts.h"
+#include "platform/program_end.h"
+#include "support/test_support.h"
+
+namespace kwartel::test {
+
+class RecordingBackend : public ConsoleBackend {
+ public:
+  explicit RecordingBackend(std::string keys) : inner_(std::move(keys)) {}
+  int readKey(const ScreenBuffer& screen) override {
+    snapshots.push_back(screen);
+    return inner_.readKey(screen);
+  }
+  void busy(const ScreenBuffer&) override {}
+  void finish(const ScreenBuffer&) override {}
+  std::size_t keysLeft() const { return inner_.keysLeft(); }
+
+  std::vector<ScreenBuffer> snapshots;  // the screen as each key was awaited
+
+ private:
+  ScriptedBackend inner_;
+};
+
+// A base-area table whose rows carry these base-area numbers, in order.
+inline void setBaseAreaNumbers(BaseAreaTable& table, const std::vector<int>& numbers) {
+  clearBaseAreaTable(table);
+  for (std::size_t i = 0; i < numbers.size(); ++i)
+    table.setSlot(static_cast<int>(i) + 1, 0, static_cast<std::int16_t>(numbers[i]));
+  table.rowCount = static_cast<int>(numbers.size());
+}
+
+struct DialogueRun {
+  explicit DialogueRun(std::string keys, OutputMode mode = OutputMode::telixDirectory)
+      : backend(std::move(keys)), console(backend), files(folder.path()), state(console, files) {
+    showBanner(console);
+    resetRunState(state);
+    state.settings.outputMode = mode;
+    setBaseAreaNumbers(state.baseAreas, {50, 590, 2150});
+  }
+
+  // The exit code when the dialogue ended the program, nothing when it
+  // returned.
+  std::optional<int> run() {
+    try {
+      runSettingsDialogue(state);
+    } catch (const ProgramEnd& end) {
+      return end.exitCode;
+    }
+    return std::nullopt;
+  }
+
+  const ScreenBuffer& screen() const { return console.screen(); }
+  const ConversionSettings& settings() const { return state.settings; }
+
+  TempFolder folder;
+  RecordingBackend backend;
+  Console console;
+  PosixFileSystem files;
+  RunState state;
+};
+
+// Which question a screen shows: its number, "M" for the menu of an unknown
+// area code, "?" for anything else.
+inline std::string questionOnScreen(const ScreenBuffer& screen) {
+  struct Known {
+    std::string_view id;
+    std::string_view start;
+  };
+  static constexpr Known known[] = {
+      {"1", "Type uw netnummer in"},
+      {"M", "Netnummer niet herkend!"},
+      {"2", "Alleen BBS-en in uw basisgebied"},
+      {"3", "Wel BBS-en in uw basisgebied"},
+      {"4", "Hoogste lijnsnelheid"},
+      {"5", "Selekteer alleen BBS-en die max. snelheid"},
+      {"6", "Alleen nieuwe"},
+      {"7", "Selekteer alleen BBS-en die 24"},
+      {"8", "Verwijder BBS-en"},
+      {"9", "Alleen BBS-en met een sleutelwoord"},
+      {"10", "Wel BBS-en met een sleutelwoord"},
+      {"11", "Wat is het sleutelwoord"},
+      {"12", "Selekteer standaard protocol"},
+      {"13", "Selekteer standaard emulatie"},
+      {"14", "Voeg een globaal paswoord"},
+      {"15", "Voeg een globaal script"},
+      {"16", "In welke directory"},
+      {"17", "Wilt U handmatig"},
+  };
+  std::string row = screenRow(screen, workAreaRow);
+  for (const Known& k : known)
+    if (row.starts_with(k.start)) return std::string(k.id);
+  return "?";
+}
+
+inline constexpr std::string_view bareAreaCodeQuestion = "Type uw netnummer in (daarna ENTER):";
+
+// The questions in the order they were asked, e.g. "1 2 3 4". Several key
+// reads of one question (a line being typed, a choice being stepped) count
+// once; the area-code question counts again each time it starts afresh.
+inline std::string questionsAsked(const std::vector<ScreenBuffer>& snapshots) {
+  std::string result, last;
+  for (const ScreenBuffer& screen : snapshots) {
+    std::string id = questionOnScreen(screen);
+    bool fresh = id == "1" && screenRow(screen, workAreaRow) == bareAreaCodeQuestion;
+    if (id == last && !fresh) continue;
+    if (!result.empty()) result += ' ';
+    result += id;
+    last = id;
+  }
+  return result;
+}
+
+// A key read that belongs to one of the dialogue's line inputs.
+inline bool atLineInput(const ScreenBuffer& screen) {
+  std::string id = questionOnScreen(screen);
+  return id == "1" || id == "11" || id == "16" || screenRow(screen, workAreaRow + 1).starts_with("Globaal ");
+}
+
+// A row from `column` on, as runs of one foreground colour: "7:Alleen |14:N".
+// Blanks after the last written character are left off.
+inline std::string look(const ScreenBuffer& screen, int row, int column = 1) {
+  int end = ScreenBuffer::columns;
+  while (end >= column && screen.at(end, row).code == ' ') --end;
+  std::string result;
+  int colourOfRun = -1;
+  for (int c = column; c <= end; ++c) {
+    const Cell& cell = screen.at(c, row);
+    if (cell.foreground() != colourOfRun) {
+      if (colourOfRun != -1) result += '|';
+      colourOfRun = cell.foreground();
+      result += std::to_string(colourOfRun) + ":";
+    }
+    result.push_back(static_cast<char>(cell.code));
+  }
+  return result;
+}
+
+// The yes/no settings that are on, in declaration order.
+inline std::string flagsOn(const ConversionSettings& s) {
+  std::string result;
+  auto add = [&](bool on, const char* name) {
+    if (!on) return;
+    if (!result.empty()) result += ' ';
+    result += name;
+  };
+  add(s.onlyBaseArea, "onlyBaseArea");
+  add(s.markBaseArea, "markBaseArea");
+  add(s.onlyMaxSpeed, "onlyMaxSpeed");
+  add(s.onlyNew, "onlyNew");
+  add(s.only24Hours, "only24Hours");
+  add(s.dropNoNumber, "dropNoNumber");
+  add(s.onlyKeyword, "onlyKeyword");
+  add(s.markKeyword, "markKeyword");
+  add(s.manualSelection, "manualSelection");
+  return result;
+}
+
+// Keys that bring a Telix run with the code 050 (known) to each question,
+// every earlier question answered with its default.
+namespace to {
+inline const std::string q2 = "050\r";
+inline const std::string q3 = q2 + "N";
+inline const std::string q4 = q3 + "N";
+inline const std::string q5 = q4 + "\r";
+inline const std::string q6 = q5 + "N";
+inline const std::string q7 = q6 + "N";
+inline const std::string q8 = q7 + "N";
+inline const std::string q9 = q8 + "N";
+inline const std::string q10 = q9 + "N";
+inline const std::string q11 = q9 + "J";
+inline const std::string q12 = q10 + "N";
+inline const std::string q13 = q12 + "\r";
+inline const std::string q14 = q13 + "\r";
+inline const std::string password = q14 + "J";
+inline const std::string q15 = q14 + "N";
+inline const std::string script = q15 + "J";
+inline const std::string q16 = q15 + "N";
+inline const std::string q17 = q16 + "\r";
+inline const std::string menu = "05a8\r";
+}  // namespace to
+
+}  // namespace kwartel::test

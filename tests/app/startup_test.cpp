@@ -1,0 +1,202 @@
+#include "app/startup.h"
+
+#include "console/prompts.h"
+#include "platform/program_end.h"
+#include "support/test_support.h"
+
+namespace kwartel {
+namespace {
+
+using test::foregroundAt;
+using test::ProgramRun;
+using test::screenRow;
+
+const std::string oneEntryList = test::dosLines({"Kop", "", "Test BBS                       020  -1234567   1294", ""});
+const std::string tableOfOneRow = test::words16({20, 20, 2990, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+
+TEST(AppStartup, ResetRunStateGivesEveryStartValue) {
+  test::ScriptedRun run;
+  RunState& state = run.state;
+  state.settings.onlyNew = true;
+  state.settings.keyword = "x";
+  state.counters.totalCount = 5;
+  state.currentLine = "line";
+  state.entry.selected = false;
+  state.entry.hoursText = "24";
+  state.blockStart = true;
+  resetRunState(state);
+  const ConversionSettings& s = state.settings;
+  EXPECT_EQ(s.outputMode, OutputMode::telixDirectory);
+  EXPECT_FALSE(s.offlineReport || s.onlyBaseArea || s.markBaseArea || s.onlyMaxSpeed || s.onlyNew ||
+               s.only24Hours || s.dropNoNumber || s.onlyKeyword || s.markKeyword || s.manualSelection);
+  EXPECT_TRUE(s.keyword.empty() && s.globalPassword.empty() && s.globalScript.empty() && s.telixDirectory.empty());
+  EXPECT_EQ(s.ownAreaRow, 0);
+  EXPECT_TRUE(s.notRecognised && s.askBaseAreaQuestions);
+  // The off-line report has no dialogue: these are its values.
+  EXPECT_TRUE(s.typedAreaCode.empty());
+  EXPECT_EQ(s.maxSpeed, 28800);
+  EXPECT_EQ(s.speedChoice, 6);
+  EXPECT_EQ(state.counters.totalCount, 0u);
+  EXPECT_TRUE(state.currentLine.empty());
+  EXPECT_TRUE(state.entry.selected);
+  EXPECT_TRUE(state.entry.hoursText.empty());
+  EXPECT_FALSE(state.blockStart);
+}
+
+TEST(AppStartup, UsageScreenRowForRowWithItsColours) {
+  ProgramRun run;
+  run.folder.write("ZEB1.LST", oneEntryList);
+  EXPECT_EQ(run.run({"HELP"}), 0);
+  const ScreenBuffer& screen = run.screen();
+  const char* rows[] = {
+      "KWARTEL <Optie>",
+      "",
+      "",
+      "         Edit     - PTTBASIS.DAT editor.",
+      "",
+      "         Export   - Exporteert de ZEB-lijst met de gekonverteerde",
+      "                    opties naar KWARTEL.TXT (ASCII-formaat) toe.",
+      "",
+      "         Offline  - Exporteert een lijst van BBS-en die offline zijn",
+      "                    naar KWARTEL.TXT (ASCII-formaat) toe.",
+  };
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(screenRow(screen, 6 + i), rows[i]) << "row " << 6 + i;
+  EXPECT_EQ(foregroundAt(screen, 1, 6), colour::lightGrey);
+  for (int row : {9, 11, 14}) {
+    EXPECT_EQ(foregroundAt(screen, 10, row), colour::yellow) << row;  // the option word
+    EXPECT_EQ(foregroundAt(screen, 19, row), colour::lightGrey) << row;  // the dash
+    EXPECT_EQ(screen.at(19, row).code, '-') << row;
+  }
+  EXPECT_EQ(foregroundAt(screen, 21, 12), colour::lightGrey);
+  EXPECT_EQ(screen.row(), 16);
+  EXPECT_EQ(screen.column(), 1);
+  EXPECT_TRUE(screen.cursorVisible());
+}
+
+struct ListCase {
+  const char* what;
+  std::vector<std::string> files;
+  std::vector<std::string> folders;
+  const char* message;  // empty: the list is found
+};
+
+void PrintTo(const ListCase& c, std::ostream* os) { *os << c.what; }
+
+class AppStartupList : public ::testing::TestWithParam<ListCase> {};
+
+TEST_P(AppStartupList, FindsExactlyOneListFile) {
+  const ListCase& c = GetParam();
+  ProgramRun run;
+  for (const auto& name : c.files) run.folder.write(name, oneEntryList);
+  for (const auto& name : c.folders) std::filesystem::create_directory(run.folder.file(name));
+  EXPECT_EQ(run.run({"HELP"}), 0);
+  const ScreenBuffer& screen = run.screen();
+  if (*c.message == '\0') {
+    EXPECT_EQ(screenRow(screen, 6), "KWARTEL <Optie>") << c.what;
+    return;
+  }
+  EXPECT_EQ(screenRow(screen, 6), c.message) << c.what;
+  EXPECT_EQ(screenRow(screen, 7), "KWARTEL afgebroken.") << c.what;
+  EXPECT_EQ(foregroundAt(screen, 1, 6), colour::lightGrey);
+  EXPECT_TRUE(screen.cursorVisible());
+}
+
+const char* notFound = "ZEBxx.LST niet gevonden in huidige directory.";
+const char* several = "Meerdere ZEB-lijsten gevonden, delete de oude ZEB-lijst(en)!";
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppStartupList,
+                         ::testing::Values(ListCase{"no list", {}, {}, notFound},
+                                           ListCase{"one list", {"ZEB0101.LST"}, {}, ""},
+                                           ListCase{"lower case name", {"zeb12.lst"}, {}, ""},
+                                           ListCase{"two lists", {"ZEB1.LST", "ZEB2.LST"}, {}, several},
+                                           ListCase{"a folder named like a list", {}, {"ZEB1.LST"}, notFound},
+                                           ListCase{"a folder beside the list", {"ZEB1.LST"}, {"ZEB2.LST"}, ""},
+                                           ListCase{"other files", {"ZEB.TXT", "XZEB1.LST"}, {}, notFound}));
+
+TEST(AppStartup, ListIsCheckedBeforeTheOption) {
+  ProgramRun run;
+  run.folder.write("ZEB1.LST", oneEntryList);
+  run.folder.write("ZEB2.LST", oneEntryList);
+  EXPECT_EQ(run.run({"EDIT"}), 0);
+  EXPECT_EQ(screenRow(run.screen(), 6), several);
+}
+
+struct OptionCase {
+  std::vector<std::string> arguments;
+  const char* firstQuestionRow;  // what row 6 shows once the option is handled
+};
+
+void PrintTo(const OptionCase& c, std::ostream* os) {
+  *os << (c.arguments.empty() ? std::string("(none)") : c.arguments.front().substr(0, 20));
+}
+
+class AppStartupOption : public ::testing::TestWithParam<OptionCase> {};
+
+// Each run stops at the first key it waits for (no keys are scripted), so
+// row 6 shows the first screen of the mode the option chose.
+TEST_P(AppStartupOption, ChoosesTheMode) {
+  const OptionCase& c = GetParam();
+  ProgramRun run;
+  run.folder.write("ZEB1.LST", oneEntryList);
+  run.folder.write("PTTBASIS.DAT", tableOfOneRow);
+  int code = run.run(c.arguments);
+  std::string row6 = screenRow(run.screen(), 6);
+  EXPECT_EQ(row6.substr(0, std::string(c.firstQuestionRow).size()), c.firstQuestionRow);
+  EXPECT_TRUE(code == 0 || code == exitInputExhausted) << code;
+}
+
+const char* dialogue = "Type uw netnummer in (daarna ENTER):";
+const char* usage = "KWARTEL <Optie>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AppStartupOption,
+    ::testing::Values(OptionCase{{}, dialogue}, OptionCase{{"export"}, dialogue}, OptionCase{{"/Export"}, dialogue},
+                      OptionCase{{"EXPORT", "EDIT"}, dialogue}, OptionCase{{"HELP"}, usage},
+                      OptionCase{{""}, usage}, OptionCase{{std::string(255, 'x') + "EDIT"}, usage},
+                      OptionCase{{"OFFLINE"}, "ZEBlijst is gekonverteerd!"},
+                      OptionCase{{"exportoffline"}, "ZEBlijst is gekonverteerd!"}));
+
+TEST(AppStartup, EditIsTestedFirstAndByContainment) {
+  for (const char* option : {"EDITEXPORT", "/edit", "-Edit", "OFFLINEEDIT"}) {
+    ProgramRun run("\x1b" "j");
+    run.folder.write("ZEB1.LST", oneEntryList);
+    run.folder.write("PTTBASIS.DAT", tableOfOneRow);
+    EXPECT_EQ(run.run({option}), 0) << option;
+    EXPECT_TRUE(run.folder.exists("PTTBASIS.NEW")) << option;
+    EXPECT_EQ(run.folder.read("PTTBASIS.NEW"), tableOfOneRow) << option;
+  }
+}
+
+TEST(AppStartup, ExportHeaderStandsInTheBanner) {
+  ProgramRun run;
+  run.folder.write("ZEB1.LST", oneEntryList);
+  run.folder.write("PTTBASIS.DAT", tableOfOneRow);
+  run.run({"EXPORT"});
+  const ScreenBuffer& screen = run.screen();
+  std::string label = "[Exporteren naar KWARTEL.TXT  (ASCII)]";
+  EXPECT_EQ(test::screenText(screen, 20, 3, static_cast<int>(label.size())), label);
+  for (int column = 20; column < 20 + static_cast<int>(label.size()); ++column) {
+    EXPECT_EQ(foregroundAt(screen, column, 3), colour::yellow);
+    EXPECT_EQ(test::backgroundAt(screen, column, 3), colour::blue);
+  }
+  EXPECT_EQ(screen.at(80, 3).code, 179);
+}
+
+TEST(AppStartup, AlteredExecutableWarnsAndStops) {
+  ProgramRun run;
+  run.folder.write("ZEB1.LST", oneEntryList);
+  EXPECT_EQ(run.run({}, /*intact=*/false), 0);
+  EXPECT_EQ(screenRow(run.screen(), 6), "Het programmabestand KWARTEL is veranderd, mogelijk door een virus!");
+  EXPECT_EQ(screenRow(run.screen(), 7), "KWARTEL afgebroken.");
+  EXPECT_TRUE(run.screen().cursorVisible());
+}
+
+TEST(AppStartup, ScriptedInputRunningOutEndsWithCodeOne) {
+  ProgramRun run("02");
+  run.folder.write("ZEB1.LST", oneEntryList);
+  run.folder.write("PTTBASIS.DAT", tableOfOneRow);
+  EXPECT_EQ(run.run(), exitInputExhausted);
+}
+
+}  // namespace
+}  // namespace kwartel

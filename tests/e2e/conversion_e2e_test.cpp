@@ -1,0 +1,125 @@
+// The built program in scripted mode on the bundled example files.
+
+#include <filesystem>
+
+#include "output/telix_directory.h"
+#include "support/test_support.h"
+
+namespace kwartel {
+namespace {
+
+using test::outputLines;
+
+// Every question of the dialogue answered as a user who takes the defaults:
+// area code 020, then no to every yes/no question, Enter at the choices and
+// at the Telix folder.
+const std::string defaultAnswers = "020\n" "n" "n" "\n" "nnnn" "nn" "\n\n" "nn" "\n" "n";
+
+struct ExampleRun {
+  ExampleRun() {
+    for (const char* name : {"ZEB0101.LST", "PTTBASIS.DAT"})
+      std::filesystem::copy_file(std::string(KWARTEL_SOURCE_DIR) + "/examples/" + name, folder.file(name));
+  }
+  test::BinaryResult run(const std::string& keys, const std::vector<std::string>& arguments = {}) {
+    return test::runBinary(KWARTEL_BINARY, arguments, folder.path(), keys);
+  }
+  test::TempFolder folder;
+};
+
+TEST(E2EConversion, DefaultAnswersConvertTheExampleList) {
+  ExampleRun example;
+  test::BinaryResult result = example.run(defaultAnswers);
+  ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+  EXPECT_EQ(result.err, "");
+  std::vector<std::string> screen = outputLines(result.out);
+  ASSERT_EQ(screen.size(), 25u) << result.out;
+  const char* expected[] = {
+      "ZEBlijst is gekonverteerd! [1 BBS geboycot]",
+      "",
+      "Totaal aantal BBS-en       : 10",
+      "Totaal gekonverteerd       : 9",
+      "Nieuwe BBS-en              : 3",
+      "Aantal veranderd           : 1",
+      "Aantal off-line            : 1",
+      "Aantal naamswijzigingen    : 1",
+      "Niet 24 uur BBS-en         : 2",
+      "",
+      "Aantal  1200 Bps [V22]     : 0",
+      "Aantal  2400 Bps [V22Bis]  : 3",
+      "Aantal  9600 Bps [V32]     : 2",
+      "Aantal 14400 Bps [V32Bis]  : 3",
+      "Aantal 19200 Bps [V32Terbo]: 0",
+      "Aantal 28800 Bps [V34]     : 2",
+  };
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(screen[5 + i], expected[i]) << "row " << 6 + i;
+  EXPECT_EQ(screen[0].substr(0, 9), "╒══");
+
+  std::string directory = example.folder.read("TELIX.FON").value_or("");
+  ASSERT_EQ(directory.size(), telixHeaderSize + 9 * telixRecordSize);
+  EXPECT_EQ(directory.substr(0, 8), std::string("\x1A\x29\x2B\x2E\x01\x00\x09\x00", 8));
+
+  // The first record, every byte: a local call, so the number is the local
+  // part alone; flag "4" counts as 19200 (baud code 5); defaults Z and ANSI.
+  std::string record = directory.substr(telixHeaderSize, telixRecordSize);
+  std::string want;
+  want += std::string("Grachtengordel BBS") + std::string(7, '\0');
+  want += std::string("6231234") + std::string(10, '\0');
+  want += std::string("\x05\x00\x08\x01", 4);
+  want += std::string(12, '\0') + std::string(6, '\0') + std::string(2, '\0');
+  want += std::string("\x05Z   \x01", 6);
+  want += std::string(14, '\0');
+  EXPECT_EQ(record, want);
+
+  auto recordText = [&](int k, std::size_t offset, std::size_t width) {
+    std::string field = directory.substr(telixHeaderSize + k * telixRecordSize + offset, width);
+    return field.substr(0, field.find('\0'));
+  };
+  EXPECT_EQ(recordText(1, 25, 17), "075-171717");
+  EXPECT_EQ(recordText(2, 0, 25), "Purmerend Online        *");
+  EXPECT_EQ(recordText(5, 25, 17), "NAAM VERANDERD!");
+  EXPECT_EQ(recordText(6, 25, 17), "OFFLINE");
+  EXPECT_EQ(recordText(8, 0, 25), "Hoogezand Express");
+}
+
+TEST(E2EConversion, InputRunningOutEndsWithCodeOneAndWritesNothing) {
+  ExampleRun example;
+  test::BinaryResult result = example.run("020\nn");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("scripted input ran out"), std::string::npos) << result.err;
+  EXPECT_EQ(outputLines(result.out).size(), 25u);
+  EXPECT_FALSE(example.folder.exists("TELIX.FON"));
+}
+
+TEST(E2EConversion, EscapeAtAQuestionAbortsAndKeepsTheOldDirectory) {
+  ExampleRun example;
+  example.folder.write("TELIX.FON", "old directory");
+  test::BinaryResult result = example.run("020\n\x1b");
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(outputLines(result.out).at(5), "KWARTEL afgebroken.");
+  EXPECT_EQ(example.folder.read("TELIX.FON"), "old directory");
+}
+
+TEST(E2EConversion, OfflineReportListsTheOfflineEntries) {
+  ExampleRun example;
+  test::BinaryResult result = example.run("", {"OFFLINE"});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  std::vector<std::string> screen = outputLines(result.out);
+  EXPECT_EQ(screen.at(8), "Totaal gekonverteerd       : 1 [Naar KWARTEL.TXT!]");
+  std::string report = example.folder.read("KWARTEL.TXT").value_or("");
+  EXPECT_NE(report.find("Naam             : Domstad BBS\r\n"), std::string::npos);
+  EXPECT_NE(report.find(" KWARTEL 4.00 -    Lijst met Offline BBS-en     "), std::string::npos);
+  EXPECT_EQ(report.size(), 315u + 7 * 2 + 19 * 6 + 76 + std::string("Domstad BBS").size() + 7 +
+                               std::string("9600").size() + 6 + std::string("Tijdelijk uit de lucht").size());
+}
+
+TEST(E2EConversion, UsageScreenForAnUnknownOption) {
+  ExampleRun example;
+  test::BinaryResult result = example.run("", {"HELP"});
+  EXPECT_EQ(result.exitCode, 0);
+  std::vector<std::string> screen = outputLines(result.out);
+  EXPECT_EQ(screen.at(5), "KWARTEL <Optie>");
+  EXPECT_EQ(screen.at(8), "         Edit     - PTTBASIS.DAT editor.");
+}
+
+}  // namespace
+}  // namespace kwartel

@@ -1,0 +1,430 @@
+#include "list/manual_selection.h"
+
+#include <string>
+#include <vector>
+
+#include "console/backend.h"
+#include "platform/program_end.h"
+#include "support/test_support.h"
+
+namespace kwartel {
+namespace {
+
+using test::foregroundAt;
+using test::screenRow;
+using test::screenText;
+using test::ScriptedRun;
+
+// One letter per cell for the colour of columns 1..last of a row, so that a
+// row's colours read as one line: c cyan, r red, g light grey, y yellow, w white.
+std::string coloursOf(const ScreenBuffer& screen, int row, int last = 79) {
+  std::string letters;
+  for (int column = 1; column <= last; ++column) {
+    switch (foregroundAt(screen, column, row)) {
+      case colour::cyan: letters += 'c'; break;
+      case colour::red: letters += 'r'; break;
+      case colour::lightGrey: letters += 'g'; break;
+      case colour::yellow: letters += 'y'; break;
+      case colour::white: letters += 'w'; break;
+      default: letters += '?'; break;
+    }
+  }
+  return letters;
+}
+
+std::string run(char letter, int count) { return std::string(static_cast<std::size_t>(count), letter); }
+
+// Counts what the run asks of its output.
+class FakeOutput : public OutputWriter {
+ public:
+  FakeOutput(int& written, int& finished) : written_(written), finished_(finished) {}
+  void writeEntry() override { ++written_; }
+  void finish() override { ++finished_; }
+
+ private:
+  int& written_;
+  int& finished_;
+};
+
+// The screen as the run leaves it before the first entry: the progress
+// lines on rows 6 and 7, the form from row 8 on.
+void prepareScreen(RunState& state) {
+  state.console.gotoXY(1, 6);
+  writeProgressHeading(state, "ZEBlijst");
+  drawManualFrame(state);
+}
+
+void setEntry(RunState& state, std::string_view name, std::string_view number) {
+  BbsEntry& e = state.entry;
+  e = BbsEntry{};
+  e.name = name;
+  e.number = number;
+  e.shownSpeed = 14400;
+}
+
+TEST(ListManualHeading, NamesTheListAndTheTargetOfEachMode) {
+  struct Case {
+    OutputMode mode;
+    std::string_view word;
+    std::string expected;
+  } cases[] = {
+      {OutputMode::telixDirectory, "ZEBlijst", "Konverteren ZEBlijst naar Telix's telefoonlijst"},
+      {OutputMode::textExport, "ZEBlijst", "Konverteren ZEBlijst naar KWARTEL.TXT  (ASCII-Formaat)"},
+      {OutputMode::telixDirectory, "ZEB-lijst", "Konverteren ZEB-lijst naar Telix's telefoonlijst"},
+      {OutputMode::textExport, "ZEB-lijst", "Konverteren ZEB-lijst naar KWARTEL.TXT  (ASCII-Formaat)"},
+  };
+  for (const Case& c : cases) {
+    ScriptedRun r;
+    r.state.settings.outputMode = c.mode;
+    r.console.setForeground(colour::yellow);
+    r.console.gotoXY(1, 6);
+    writeProgressHeading(r.state, c.word);
+    EXPECT_EQ(screenRow(r.screen(), 6), c.expected);
+    EXPECT_EQ(screenRow(r.screen(), 7), "Aantal:");
+    EXPECT_EQ(coloursOf(r.screen(), 6, static_cast<int>(c.expected.size())), run('g', static_cast<int>(c.expected.size())));
+    EXPECT_EQ(r.screen().column(), 1);
+    EXPECT_EQ(r.screen().row(), 8);
+  }
+}
+
+TEST(ListManualFrame, DrawsRowsEightToEighteenWithTheirBoxCodesAndColours) {
+  ScriptedRun r;
+  r.console.gotoXY(1, 8);
+  drawManualFrame(r.state);
+  const ScreenBuffer& s = r.screen();
+
+  EXPECT_EQ(screenRow(s, 8), "[Handmatige Selektie]");
+  EXPECT_EQ(coloursOf(s, 8, 21), "g" + run('y', 19) + "g");
+  EXPECT_EQ(screenRow(s, 9), "");
+
+  EXPECT_EQ(screenRow(s, 10), "\xD6" + run('\xC4', 77) + "\xBF");
+  EXPECT_EQ(screenRow(s, 16), "\xD3" + run('\xC4', 77) + "\xD9");
+  EXPECT_EQ(coloursOf(s, 10), run('c', 79));
+  EXPECT_EQ(coloursOf(s, 16), run('c', 79));
+
+  EXPECT_EQ(screenRow(s, 11), "\xBA  Naam van het BBS:" + run(' ', 58) + "\xB3");
+  EXPECT_EQ(screenRow(s, 12), "\xBA  Telefoon Nummer :" + run(' ', 58) + "\xB3");
+  EXPECT_EQ(coloursOf(s, 11), "c" + run('y', 18) + run('g', 59) + "c");
+  EXPECT_EQ(coloursOf(s, 12), "c" + run('y', 18) + run('g', 59) + "c");
+
+  EXPECT_EQ(screenRow(s, 13), "\xBA         Baudrate :            On-line Tijden:" + run(' ', 31) + "\xB3");
+  EXPECT_EQ(coloursOf(s, 13), "c" + run('y', 18) + "g" + run('y', 26) + "g" + run('c', 32));
+
+  EXPECT_EQ(screenRow(s, 14), "\xBA  Omschrijving [1]:" + run(' ', 58) + "\xB3");
+  EXPECT_EQ(coloursOf(s, 14), "ccc" + run('y', 14) + "gy" + run('g', 59) + "c");
+  EXPECT_EQ(screenRow(s, 15), "\xBA" + run(' ', 15) + "[2]:" + run(' ', 58) + "\xB3");
+  EXPECT_EQ(coloursOf(s, 15), run('c', 16) + "ygy" + run('g', 59) + "c");
+
+  for (int row = 11; row <= 15; ++row) {
+    EXPECT_EQ(s.at(20, row).code, ':') << row;
+    EXPECT_EQ(s.at(1, row).code, 186) << row;
+    EXPECT_EQ(s.at(79, row).code, 179) << row;
+    EXPECT_EQ(s.at(80, row).code, ' ') << row;
+  }
+  EXPECT_EQ(s.at(47, 13).code, ':');
+
+  EXPECT_EQ(screenRow(s, 17), "");
+  const std::string choice = "Kies: [N]iet Selekteren, [A]utomatisch of [elke andere toets] om te selekteren.";
+  EXPECT_EQ(screenRow(s, 18), choice);
+  EXPECT_EQ(coloursOf(s, 18, 79),
+            run('g', 7) + "y" + run('g', 18) + "y" + run('g', 16) + run('y', 17) + run('g', 19));
+  EXPECT_EQ(s.column(), 80);
+  EXPECT_EQ(s.row(), 18);
+  EXPECT_EQ(s.foreground(), colour::yellow);
+  for (int row = 19; row <= 25; ++row) EXPECT_EQ(screenRow(s, row), "") << row;
+}
+
+TEST(ListManualDisplay, ShowsTheFieldsOfTheEntryAndHidesTheCursor) {
+  ScriptedRun r("x");
+  prepareScreen(r.state);
+  setEntry(r.state, "Het Kwartelnest", "020-1234567");
+  BbsEntry& e = r.state.entry;
+  e.hasHours = true;
+  e.hoursFrom = "08";
+  e.hoursTo = "23";
+  e.description1 = "Files en mail";
+  e.description2 = "Tweede regel";
+  askManualSelection(r.state);
+  const ScreenBuffer& s = r.screen();
+
+  EXPECT_EQ(screenText(s, 22, 11, 15), "Het Kwartelnest");
+  EXPECT_EQ(screenText(s, 22, 12, 11), "020-1234567");
+  EXPECT_EQ(screenText(s, 22, 13, 6), "14400 ");
+  EXPECT_EQ(screenText(s, 49, 13, 12), "08 - 23 uur ");
+  EXPECT_EQ(coloursOf(s, 13).substr(48, 11), "ggyyygggggg");
+  EXPECT_EQ(screenText(s, 22, 14, 13), "Files en mail");
+  EXPECT_EQ(screenText(s, 22, 15, 12), "Tweede regel");
+  // The rest of the form is untouched: colons, edges, labels.
+  EXPECT_EQ(screenRow(s, 11), "\xBA  Naam van het BBS: Het Kwartelnest" + run(' ', 42) + "\xB3");
+  EXPECT_EQ(coloursOf(s, 11), "c" + run('y', 18) + run('g', 59) + "c");
+  EXPECT_EQ(coloursOf(s, 14), "ccc" + run('y', 14) + "gy" + run('g', 59) + "c");
+  // No tags on row 12 without base area and keyword.
+  EXPECT_EQ(screenText(s, 33, 12, 46), run(' ', 46));
+  EXPECT_FALSE(s.cursorVisible());
+  EXPECT_EQ(s.foreground(), colour::yellow);
+  EXPECT_TRUE(r.state.entry.selected);
+}
+
+TEST(ListManualDisplay, WritesTwentyFourHoursWhenTheEntryHasNoHours) {
+  ScriptedRun r("x");
+  prepareScreen(r.state);
+  setEntry(r.state, "Altijd Open", "-");
+  r.state.entry.hoursFrom = "08";  // left over from an earlier entry: not shown
+  askManualSelection(r.state);
+  EXPECT_EQ(screenText(r.screen(), 49, 13, 12), "24 uur      ");
+  EXPECT_EQ(coloursOf(r.screen(), 13).substr(48, 6), "gggggg");
+}
+
+TEST(ListManualDisplay, ColoursTheNumberYellowOverRedOverGrey) {
+  struct Case {
+    std::string_view number;
+    bool inBaseArea;
+    char colourLetter;
+  } cases[] = {
+      {"020-1234567", false, 'g'},
+      {"OFFLINE", false, 'r'},
+      {"NAAM-WIJZ", false, 'y'},
+      {"NAAM VERANDERD!", false, 'g'},
+      {"NAAM VERANDERD!", true, 'y'},
+      {"020-1234567", true, 'y'},
+      {"OFFLINE", true, 'y'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.number) + (c.inBaseArea ? " in base area" : ""));
+    ScriptedRun r("x");
+    prepareScreen(r.state);
+    setEntry(r.state, "Een BBS", c.number);
+    r.state.entry.inBaseArea = c.inBaseArea;
+    askManualSelection(r.state);
+    const ScreenBuffer& s = r.screen();
+    int length = static_cast<int>(c.number.size());
+    EXPECT_EQ(screenText(s, 22, 12, length), c.number);
+    EXPECT_EQ(coloursOf(s, 12).substr(21, c.number.size()), run(c.colourLetter, length));
+    if (c.inBaseArea) {
+      EXPECT_EQ(screenText(s, 40, 12, 13), "[Basisgebied]");
+      EXPECT_EQ(coloursOf(s, 12).substr(39, 13), "y" + run('g', 11) + "y");
+    } else {
+      EXPECT_EQ(screenText(s, 40, 12, 13), run(' ', 13));
+    }
+  }
+}
+
+TEST(ListManualDisplay, HighlightsTheKeywordInWhiteOverItsCharacters) {
+  struct Case {
+    const char* what;
+    std::string_view description1, description2;
+    std::uint8_t pos1, pos2, length;
+    int row;            // where the white cells are, 0 for none
+    int firstColumn;    // of the white cells
+    int whiteCount;
+    bool tag;
+  } cases[] = {
+      {"in description 1", "Files en mail voor iedereen", "", 10, 0, 4, 14, 31, 4, true},
+      {"in description 2", "Files", "Veel mail", 0, 6, 4, 15, 27, 4, true},
+      {"at the first character", "MAIL en files", "", 1, 0, 4, 14, 22, 4, true},
+      {"running past the end", "Alleen mail", "", 8, 0, 6, 14, 29, 4, true},
+      // A match left of the description wraps round as a byte: no
+      // characters there, so no highlight, but the entry did match.
+      {"left of the description", "Files en mail", "", 240, 0, 4, 0, 0, 0, true},
+      {"behind the description", "Kort", "", 30, 0, 4, 0, 0, 0, true},
+      {"without a keyword length", "Files en mail", "", 10, 0, 0, 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScriptedRun r("x");
+    prepareScreen(r.state);
+    setEntry(r.state, "Een BBS", "020-1234567");
+    BbsEntry& e = r.state.entry;
+    e.description1 = c.description1;
+    e.description2 = c.description2;
+    e.keywordPos1 = c.pos1;
+    e.keywordPos2 = c.pos2;
+    e.keywordLength = c.length;
+    askManualSelection(r.state);
+    const ScreenBuffer& s = r.screen();
+
+    EXPECT_EQ(screenText(s, 22, 14, static_cast<int>(c.description1.size())), c.description1);
+    EXPECT_EQ(screenText(s, 22, 15, static_cast<int>(c.description2.size())), c.description2);
+    for (int row : {14, 15}) {
+      std::string grey = "ccc" + run('y', 14) + "gy" + run('g', 59) + "c";
+      if (row == 15) grey = run('c', 16) + "ygy" + run('g', 59) + "c";
+      if (row == c.row) grey.replace(static_cast<std::size_t>(c.firstColumn - 1), static_cast<std::size_t>(c.whiteCount), run('w', c.whiteCount));
+      EXPECT_EQ(coloursOf(s, row), grey) << "row " << row;
+    }
+    if (c.tag) {
+      EXPECT_EQ(screenText(s, 55, 12, 14), "[Sleutelwoord]");
+      EXPECT_EQ(coloursOf(s, 12).substr(54, 14), "y" + run('g', 12) + "y");
+    } else {
+      EXPECT_EQ(screenText(s, 55, 12, 14), run(' ', 14));
+    }
+    EXPECT_EQ(s.foreground(), colour::yellow);
+  }
+}
+
+TEST(ListManualDisplay, ClearsTheFieldsAndTagsOfThePreviousEntry) {
+  ScriptedRun r("xx");
+  prepareScreen(r.state);
+  setEntry(r.state, "Een heel lange BBS naam!!", "OFFLINE");
+  BbsEntry& e = r.state.entry;
+  e.inBaseArea = true;
+  e.shownSpeed = 28800;
+  e.hasHours = true;
+  e.hoursFrom = "23";
+  e.hoursTo = "07";
+  e.description1 = run('a', 50);
+  e.description2 = "Alleen hier staat het sleutelwoord";
+  e.keywordPos2 = 13;
+  e.keywordLength = 5;
+  askManualSelection(r.state);
+  ASSERT_EQ(screenText(r.screen(), 55, 12, 14), "[Sleutelwoord]");
+  ASSERT_EQ(foregroundAt(r.screen(), 34, 15), colour::white);
+
+  setEntry(r.state, "Kort", "-");
+  r.state.entry.shownSpeed = 300;
+  askManualSelection(r.state);
+  const ScreenBuffer& s = r.screen();
+  EXPECT_EQ(screenRow(s, 11), "\xBA  Naam van het BBS: Kort" + run(' ', 53) + "\xB3");
+  EXPECT_EQ(screenRow(s, 12), "\xBA  Telefoon Nummer : -" + run(' ', 56) + "\xB3");
+  EXPECT_EQ(screenRow(s, 13), "\xBA         Baudrate : 300" + run(' ', 8) + "On-line Tijden: 24 uur" + run(' ', 24) + "\xB3");
+  EXPECT_EQ(screenRow(s, 14), "\xBA  Omschrijving [1]:" + run(' ', 58) + "\xB3");
+  EXPECT_EQ(screenRow(s, 15), "\xBA" + run(' ', 15) + "[2]:" + run(' ', 58) + "\xB3");
+  EXPECT_EQ(coloursOf(s, 15), run('c', 16) + "ygy" + run('g', 59) + "c");
+  EXPECT_EQ(coloursOf(s, 12).substr(21, 1), "g");
+}
+
+TEST(ListManualKeys, ActOnTheEntryAndTheModeInEitherCase) {
+  struct Case {
+    std::string key;
+    bool selected;
+    bool manual;
+  } cases[] = {
+      {"n", false, true}, {"N", false, true}, {"a", true, false}, {"A", true, false},
+      {"x", true, true},  {"j", true, true},  {" ", true, true},  {"\r", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("key " + c.key);
+    ScriptedRun r(c.key);
+    r.state.settings.manualSelection = true;
+    prepareScreen(r.state);
+    setEntry(r.state, "Een BBS", "020-1234567");
+    askManualSelection(r.state);
+    EXPECT_EQ(r.state.entry.selected, c.selected);
+    EXPECT_EQ(r.state.settings.manualSelection, c.manual);
+    EXPECT_EQ(r.screen().foreground(), colour::yellow);
+    EXPECT_EQ(r.backend.keysLeft(), 0u);
+    // The form stays unless the user switched to automatic.
+    EXPECT_EQ(screenRow(r.screen(), 8), c.manual ? "[Handmatige Selektie]" : "");
+  }
+}
+
+TEST(ListManualKeys, AutomaticRestoresTheProgressScreenOfEachMode) {
+  struct Case {
+    OutputMode mode;
+    std::string heading;
+  } cases[] = {
+      {OutputMode::telixDirectory, "Konverteren ZEB-lijst naar Telix's telefoonlijst"},
+      {OutputMode::textExport, "Konverteren ZEB-lijst naar KWARTEL.TXT  (ASCII-Formaat)"},
+  };
+  for (const Case& c : cases) {
+    ScriptedRun r("a");
+    r.state.settings.outputMode = c.mode;
+    r.state.settings.manualSelection = true;
+    prepareScreen(r.state);
+    setEntry(r.state, "Een BBS", "OFFLINE");
+    r.state.entry.inBaseArea = true;
+    askManualSelection(r.state);
+    const ScreenBuffer& s = r.screen();
+    EXPECT_EQ(screenRow(s, 6), c.heading);
+    EXPECT_EQ(screenRow(s, 7), "Aantal:");
+    EXPECT_EQ(coloursOf(s, 7, 7), run('g', 7));
+    for (int row = 8; row <= 25; ++row) EXPECT_EQ(screenRow(s, row), "") << row;
+    // The progress count goes behind "Aantal:" from here on.
+    EXPECT_EQ(s.column(), 1);
+    EXPECT_EQ(s.row(), 8);
+    EXPECT_EQ(s.foreground(), colour::yellow);
+    EXPECT_FALSE(r.state.settings.manualSelection);
+    EXPECT_TRUE(r.state.entry.selected);
+  }
+}
+
+TEST(ListManualKeys, ASpecialKeyAcceptsTheShownEntryAndItsScanCodeAnswersTheNext) {
+  // F1 (0, 59), then n: three entries shown, the third one dropped by the n.
+  ScriptedRun r(std::string("\0", 1) + static_cast<char>(key::f1) + "n");
+  r.state.settings.manualSelection = true;
+  prepareScreen(r.state);
+  for (bool expected : {true, true, false}) {
+    setEntry(r.state, "Een BBS", "020-1234567");
+    askManualSelection(r.state);
+    EXPECT_EQ(r.state.entry.selected, expected);
+  }
+  EXPECT_EQ(r.backend.keysLeft(), 0u);
+}
+
+TEST(ListManualKeys, AScanCodeThatIsALetterActsAsThatLetterForTheNextEntry) {
+  // F7 gives 0, then 65: the letter A for the next entry shown.
+  ScriptedRun r(std::string("\0", 1) + static_cast<char>(65));
+  r.state.settings.manualSelection = true;
+  prepareScreen(r.state);
+  setEntry(r.state, "Een BBS", "020-1234567");
+  askManualSelection(r.state);
+  EXPECT_TRUE(r.state.entry.selected);
+  EXPECT_TRUE(r.state.settings.manualSelection);
+  setEntry(r.state, "Nog een BBS", "020-7654321");
+  askManualSelection(r.state);
+  EXPECT_TRUE(r.state.entry.selected);
+  EXPECT_FALSE(r.state.settings.manualSelection);
+}
+
+TEST(ListManualEscape, ClosesTheListFinishesTheOutputOnceShowsTheShortSummaryAndEnds) {
+  for (OutputMode mode : {OutputMode::telixDirectory, OutputMode::textExport}) {
+    ScriptedRun r("\x1B");
+    int written = 0, finished = 0;
+    r.state.settings.outputMode = mode;
+    r.state.settings.manualSelection = true;
+    r.state.output = std::make_unique<FakeOutput>(written, finished);
+    r.state.counters.writtenCount = 3;
+    r.state.counters.totalCount = 5;
+    r.folder.write("ZEB9501.LST", test::dosLines({"Kop", "", "Een BBS", "", "Nog een"}));
+    IoStatus status;
+    r.state.list = std::make_unique<DosTextReader>(r.files.open("ZEB9501.LST", OpenMode::read, status), "ZEB9501.LST");
+    ASSERT_TRUE(status.ok());
+    r.state.list->readLine(r.state.currentLine);
+    prepareScreen(r.state);
+    setEntry(r.state, "Een BBS", "020-1234567");
+    r.console.setForeground(colour::yellow);
+
+    try {
+      askManualSelection(r.state);
+      ADD_FAILURE() << "ESC returned";
+    } catch (const ProgramEnd& end) {
+      EXPECT_EQ(end.exitCode, 0);
+      EXPECT_TRUE(end.message.empty());
+    }
+    EXPECT_FALSE(r.state.list->isOpen());
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(written, 0);  // the entry on the screen is not written
+    EXPECT_EQ(r.state.counters.writtenCount, 3);
+    const ScreenBuffer& s = r.screen();
+    EXPECT_EQ(screenText(s, 1, 6, 26), "ZEB-lijst gekonverteerd!  ");
+    EXPECT_EQ(screenRow(s, 7), "");
+    EXPECT_EQ(screenRow(s, 8), "Totaal gekonverteerd       : 3");
+    EXPECT_EQ(coloursOf(s, 8, 30), run('g', 30));
+    EXPECT_EQ(coloursOf(s, 6, 24), run('g', 24));
+    for (int row = 9; row <= 25; ++row) EXPECT_EQ(screenRow(s, row), "") << row;
+    EXPECT_EQ(s.column(), 1);
+    EXPECT_EQ(s.row(), 9);
+    EXPECT_TRUE(s.cursorVisible());
+  }
+}
+
+TEST(ListManualEscape, CopesWithNoOpenListAndNoOutput) {
+  ScriptedRun r("\x1B");
+  prepareScreen(r.state);
+  setEntry(r.state, "Een BBS", "020-1234567");
+  EXPECT_THROW(askManualSelection(r.state), ProgramEnd);
+  EXPECT_EQ(screenRow(r.screen(), 8), "Totaal gekonverteerd       : 0");
+  EXPECT_TRUE(r.screen().cursorVisible());
+}
+
+}  // namespace
+}  // namespace kwartel

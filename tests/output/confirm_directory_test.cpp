@@ -1,0 +1,165 @@
+#include <filesystem>
+
+#include "output/output_test_support.h"
+#include "output/telix_directory.h"
+#include "platform/program_end.h"
+
+namespace kwartel {
+namespace {
+
+using test::foregroundAt;
+using test::OutputRun;
+using test::screenRow;
+using test::screenText;
+
+const std::string oldDirectory = test::telixHeader(2) + std::string(2 * 86, 'o');
+
+TEST(OutputConfirmDirectory, AFreeNameIsNotAskedAbout) {
+  OutputRun run("O");
+  confirmDirectoryFile(run.state);
+  EXPECT_EQ(run.state.settings.directoryFileName, "TELIX.FON");
+  EXPECT_EQ(run.backend.keysLeft(), 1u);
+  EXPECT_EQ(screenRow(run.screen(), 6), "");
+  EXPECT_EQ(run.screen().row(), 6);
+}
+
+TEST(OutputConfirmDirectory, AsksAboutAnExistingFileInTheLooksOfAKeyQuestion) {
+  OutputRun run("O");
+  run.folder.write("TELIX.FON", oldDirectory);
+  confirmDirectoryFile(run.state);
+  const ScreenBuffer& screen = run.screen();
+  EXPECT_EQ(screenRow(screen, 6), "Telefoonlijst \"TELIX.FON\" bestaat reeds!");
+  EXPECT_EQ(screenText(screen, 1, 6, 42), "Telefoonlijst \"TELIX.FON\" bestaat reeds!  ");
+  EXPECT_EQ(screenRow(screen, 7), "[O]verschrijven, [A]ndere naam geven, [S]toppen?");
+  for (int column = 1; column <= 15; ++column) EXPECT_EQ(foregroundAt(screen, column, 6), colour::lightGrey) << column;
+  for (int column = 16; column <= 24; ++column) EXPECT_EQ(foregroundAt(screen, column, 6), colour::yellow) << column;
+  for (int column = 25; column <= 42; ++column) EXPECT_EQ(foregroundAt(screen, column, 6), colour::lightGrey) << column;
+  const std::string row7 = screenRow(screen, 7);
+  for (std::size_t i = 0; i < row7.size(); ++i) {
+    bool keyLetter = i > 0 && row7[i - 1] == '[';
+    EXPECT_EQ(foregroundAt(screen, static_cast<int>(i) + 1, 7), keyLetter ? colour::yellow : colour::lightGrey) << i;
+  }
+  EXPECT_EQ(screen.row(), 8);
+  EXPECT_EQ(screen.foreground(), colour::lightGrey);
+}
+
+TEST(OutputConfirmDirectory, FindsTheExistingFileWithoutRegardToCaseInTheTelixFolder) {
+  OutputRun run("S");
+  std::filesystem::create_directory(run.folder.file("telix"));
+  run.folder.write("telix/Telix.Fon", oldDirectory);
+  run.state.settings.telixDirectory = "telix\\";
+  EXPECT_THROW(confirmDirectoryFile(run.state), ProgramEnd);
+  EXPECT_EQ(run.folder.read("telix/Telix.Fon"), oldDirectory);
+}
+
+class OutputConfirmDirectoryKeepsTheName : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(OutputConfirmDirectoryKeepsTheName, OnAnyKeyButASAndEsc) {
+  OutputRun run(GetParam());
+  run.folder.write("TELIX.FON", oldDirectory);
+  confirmDirectoryFile(run.state);
+  EXPECT_EQ(run.state.settings.directoryFileName, "TELIX.FON");
+  EXPECT_EQ(run.folder.read("TELIX.FON"), oldDirectory);
+  // The key is read once; a special key leaves its scan code unread.
+  EXPECT_EQ(run.backend.keysLeft(), GetParam().size() - 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(OutputKeys, OutputConfirmDirectoryKeepsTheName,
+                         ::testing::Values("O", "o", "\r", "x", "7", " ", std::string("\0;", 2)));
+
+TEST(OutputConfirmDirectory, OverwritingReplacesTheOldRecords) {
+  OutputRun run("o");
+  run.folder.write("TELIX.FON", oldDirectory);
+  confirmDirectoryFile(run.state);
+  createTelixDirectory(run.state);
+  finishTelixDirectory(run.state);
+  EXPECT_EQ(run.folder.read("TELIX.FON"), test::telixHeader(0));
+}
+
+struct NewNameCase {
+  std::string typed;
+  std::string fileName;
+};
+
+class OutputConfirmDirectoryNewName : public ::testing::TestWithParam<NewNameCase> {};
+
+TEST_P(OutputConfirmDirectoryNewName, IsUpperCasedAndGetsTheExtension) {
+  const NewNameCase& c = GetParam();
+  OutputRun run("A" + c.typed + "\r");
+  run.folder.write("TELIX.FON", oldDirectory);
+  confirmDirectoryFile(run.state);
+  EXPECT_EQ(run.state.settings.directoryFileName, c.fileName);
+  EXPECT_EQ(run.backend.keysLeft(), 0u);
+  EXPECT_EQ(directoryPath(run.state), c.fileName);
+}
+
+INSTANTIATE_TEST_SUITE_P(OutputNames, OutputConfirmDirectoryNewName,
+                         ::testing::Values(NewNameCase{"mijn", "MIJN.FON"},
+                                           NewNameCase{"telix2.fon", "TELIX2.FON.FON"},
+                                           NewNameCase{"\x82\x82ntje", "\x82\x82NTJE.FON"},
+                                           NewNameCase{"zeventienletters1", "ZEVENTIENLETTERS1.FO"},
+                                           NewNameCase{"abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRST"}));
+
+TEST(OutputConfirmDirectory, AsksForTheNewNameInYellowWithTheCursorHidden) {
+  // The keys end while the name is being typed: the screen stays as it was
+  // at that moment.
+  OutputRun run("Amijn");
+  run.folder.write("TELIX.FON", oldDirectory);
+  run.console.setCursorVisible(false);
+  try {
+    confirmDirectoryFile(run.state);
+    ADD_FAILURE() << "the name input did not wait for Enter";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.exitCode, exitInputExhausted);
+  }
+  const ScreenBuffer& screen = run.screen();
+  const std::string prompt = "Voer een andere naam in zonder de extentie [Max 8 letters]: ";
+  EXPECT_EQ(screenRow(screen, 8), "");
+  EXPECT_EQ(screenRow(screen, 9), prompt + "mijn");
+  for (std::size_t i = 1; i <= prompt.size(); ++i)
+    EXPECT_EQ(foregroundAt(screen, static_cast<int>(i), 9), colour::lightGrey) << i;
+  for (std::size_t i = prompt.size() + 1; i <= prompt.size() + 4; ++i)
+    EXPECT_EQ(foregroundAt(screen, static_cast<int>(i), 9), colour::yellow) << i;
+  EXPECT_FALSE(screen.cursorVisible());
+  EXPECT_EQ(run.folder.names(), std::vector<std::string>{"TELIX.FON"});
+}
+
+TEST(OutputConfirmDirectory, AsksAgainWhenTheNewNameExistsToo) {
+  OutputRun run("Amijn\rO");
+  run.folder.write("TELIX.FON", oldDirectory);
+  run.folder.write("mijn.fon", oldDirectory);
+  confirmDirectoryFile(run.state);
+  EXPECT_EQ(run.state.settings.directoryFileName, "MIJN.FON");
+  EXPECT_EQ(run.backend.keysLeft(), 0u);
+  const ScreenBuffer& screen = run.screen();
+  EXPECT_EQ(screenRow(screen, 6), "Telefoonlijst \"MIJN.FON\" bestaat reeds!");
+  EXPECT_EQ(foregroundAt(screen, 16, 6), colour::yellow);
+  EXPECT_EQ(screenRow(screen, 7), "[O]verschrijven, [A]ndere naam geven, [S]toppen?");
+  EXPECT_EQ(screenRow(screen, 8), "");
+  EXPECT_EQ(directoryPath(run.state), "mijn.fon");
+}
+
+class OutputConfirmDirectoryStops : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(OutputConfirmDirectoryStops, AndLeavesTheOldFileAsItWas) {
+  OutputRun run(GetParam());
+  run.folder.write("TELIX.FON", oldDirectory);
+  run.folder.write("MIJN.FON", oldDirectory);
+  try {
+    confirmDirectoryFile(run.state);
+    ADD_FAILURE() << "the run went on";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.exitCode, 0);
+  }
+  EXPECT_EQ(screenRow(run.screen(), 6), "KWARTEL afgebroken.");
+  EXPECT_EQ(screenRow(run.screen(), 7), "");
+  EXPECT_EQ(run.folder.read("TELIX.FON"), oldDirectory);
+  EXPECT_EQ(run.folder.read("MIJN.FON"), oldDirectory);
+  EXPECT_EQ(run.folder.names(), (std::vector<std::string>{"MIJN.FON", "TELIX.FON"}));
+}
+
+// The last: ESC at the question asked again for a new name that exists.
+INSTANTIATE_TEST_SUITE_P(OutputKeys, OutputConfirmDirectoryStops, ::testing::Values("S", "s", "\x1b", "Amijn\r\x1b"));
+
+}  // namespace
+}  // namespace kwartel

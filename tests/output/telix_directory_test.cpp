@@ -1,0 +1,374 @@
+#include "output/telix_directory.h"
+
+#include <filesystem>
+
+#include "output/output_test_support.h"
+#include "platform/failing_file_system.h"
+#include "platform/interrupt_cleanup.h"
+#include "platform/program_end.h"
+
+namespace kwartel {
+namespace {
+
+using test::OutputRun;
+using test::screenRow;
+using test::telixHeader;
+using namespace std::string_literals;
+
+std::string zeros(std::size_t n) { return std::string(n, '\0'); }
+
+std::string recordText(const std::array<std::uint8_t, telixRecordSize>& record) {
+  return std::string(reinterpret_cast<const char*>(record.data()), record.size());
+}
+
+void writeEntryNamed(RunState& state, std::string_view name) {
+  state.entry.name = name;
+  state.entry.number = "020-1234567";
+  state.entry.baudCode = 6;
+  writeDirectoryEntry(state);
+  ++state.counters.writtenCount;
+}
+
+// ---------------------------------------------------------------- the file
+
+TEST(OutputTelixDirectory, AnEmptyRunLeavesExactlyTheHeaderWithCountZero) {
+  OutputRun run;
+  createTelixDirectory(run.state);
+  finishTelixDirectory(run.state);
+  EXPECT_EQ(run.folder.read("TELIX.FON"), telixHeader(0));
+  EXPECT_EQ(run.folder.names(), std::vector<std::string>{"TELIX.FON"});
+}
+
+TEST(OutputTelixDirectory, HoldsTheHeaderThenOneRecordPerEntryInTheirOrder) {
+  OutputRun run;
+  createTelixDirectory(run.state);
+  const std::vector<std::string> names = {"Eerste BBS", "Tweede BBS", "Derde BBS"};
+  for (const auto& name : names) writeEntryNamed(run.state, name);
+  finishTelixDirectory(run.state);
+
+  std::string file = *run.folder.read("TELIX.FON");
+  ASSERT_EQ(file.size(), telixHeaderSize + 3 * telixRecordSize);
+  EXPECT_EQ(file.substr(0, telixHeaderSize), telixHeader(3));
+  for (std::size_t i = 0; i < names.size(); ++i)
+    EXPECT_EQ(file.substr(telixHeaderSize + i * telixRecordSize, names[i].size()), names[i]) << i;
+}
+
+TEST(OutputTelixDirectory, CountsTheRecordsBeyondTheWriteBuffer) {
+  // 1000 records are more than one buffer of writes: all of them reach the
+  // file, and the header's count matches.
+  OutputRun run;
+  createTelixDirectory(run.state);
+  for (int i = 0; i < 1000; ++i) writeEntryNamed(run.state, "BBS " + std::to_string(i));
+  finishTelixDirectory(run.state);
+  std::string file = *run.folder.read("TELIX.FON");
+  ASSERT_EQ(file.size(), telixHeaderSize + 1000 * telixRecordSize);
+  EXPECT_EQ(file.substr(0, telixHeaderSize), telixHeader(1000));
+  EXPECT_EQ(file.substr(telixHeaderSize + 999 * telixRecordSize, 7), "BBS 999");
+}
+
+TEST(OutputTelixDirectory, NeverWritesMoreRecordsThanTheSixteenBitCountHolds) {
+  OutputRun run;
+  createTelixDirectory(run.state);
+  for (std::uint64_t i = 0; i < telixMaxRecords + 2; ++i) writeEntryNamed(run.state, "BBS");
+  finishTelixDirectory(run.state);
+  std::uint64_t size = std::filesystem::file_size(run.folder.file("TELIX.FON"));
+  EXPECT_EQ(size, telixHeaderSize + telixMaxRecords * telixRecordSize);
+  EXPECT_EQ(run.folder.read("TELIX.FON")->substr(0, telixHeaderSize), telixHeader(65535));
+}
+
+TEST(OutputTelixDirectory, FinishesThroughTheRunsOutputAndASecondFinishChangesNothing) {
+  OutputRun run;
+  createTelixDirectory(run.state);
+  ASSERT_NE(run.state.output, nullptr);
+  run.state.entry.name = "Via de uitvoer";
+  run.state.output->writeEntry();
+  run.state.output->finish();
+  std::string first = *run.folder.read("TELIX.FON");
+  EXPECT_EQ(first.size(), telixHeaderSize + telixRecordSize);
+  EXPECT_EQ(first.substr(0, telixHeaderSize), telixHeader(1));
+
+  finishTelixDirectory(run.state);
+  run.state.output->finish();
+  EXPECT_EQ(run.folder.read("TELIX.FON"), first);
+  EXPECT_EQ(run.folder.names(), std::vector<std::string>{"TELIX.FON"});
+  // A record after the finish has no file to go to.
+  try {
+    writeDirectoryEntry(run.state);
+    ADD_FAILURE() << "a record was accepted after the finish";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.code, dos::fileNotOpen);
+  }
+}
+
+// ---------------------------------------------------------------- the record
+
+TEST(OutputTelixRecord, EveryByteOfARecord) {
+  OutputRun run;
+  run.state.entry.name = "Hobbit BBS";
+  run.state.entry.number = "020-1234567";
+  run.state.entry.baudCode = 5;
+  run.state.settings.globalScript = "LOGIN.SLT";
+  run.state.settings.globalPassword = "geheim";
+  run.state.settings.protocolChoice = 10;  // Y-Modem (Batch)
+  run.state.settings.emulationChoice = 3;  // VT102
+
+  std::string expected = "Hobbit BBS" + zeros(15)        // 0: name
+                         + "020-1234567" + zeros(6)      // 25: number
+                         + "\x05\x00\x08\x01"s           // 42: baud code, parity, data bits, stop bits
+                         + "LOGIN.SLT" + zeros(3)        // 46: script
+                         + zeros(6) + zeros(2)           // 58, 64
+                         + "\x02Y   \x01"s               // 66: emulation, protocol, blanks, 1
+                         + "geheim" + zeros(8);          // 72: password
+  ASSERT_EQ(expected.size(), telixRecordSize);
+  EXPECT_EQ(recordText(composeDirectoryEntry(run.state)), expected);
+}
+
+struct FieldCase {
+  const char* what;
+  std::string name;
+  std::string script;
+  std::string password;
+  std::size_t offset;
+  std::string bytes;  // expected at offset
+};
+
+class OutputTelixRecordField : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(OutputTelixRecordField, IsZeroFilledAndCut) {
+  const FieldCase& c = GetParam();
+  OutputRun run;
+  run.state.entry.name = c.name;
+  run.state.settings.globalScript = c.script;
+  run.state.settings.globalPassword = c.password;
+  std::string record = recordText(composeDirectoryEntry(run.state));
+  EXPECT_EQ(record.substr(c.offset, c.bytes.size()), c.bytes) << c.what;
+  // The fixed bytes stay as Telix expects them whatever the texts are.
+  EXPECT_EQ(record.substr(43, 3), "\x00\x08\x01"s) << c.what;
+  EXPECT_EQ(record.substr(58, 8), zeros(8)) << c.what;
+  EXPECT_EQ(record.substr(68, 4), "   \x01") << c.what;
+}
+
+const std::string name25 = "ABCDEFGHIJKLMNOPQRSTUVWXY";
+INSTANTIATE_TEST_SUITE_P(
+    OutputFields, OutputTelixRecordField,
+    ::testing::Values(
+        FieldCase{"name of 25 fills the field without a zero", name25, "", "", 0, name25},
+        FieldCase{"name of 30 is cut to 25", name25 + "ZZZZZ", "", "", 0, name25 + zeros(17)},
+        FieldCase{"name of 10 is followed by 15 zeros", "0123456789", "", "", 0, "0123456789" + zeros(15)},
+        FieldCase{"script of 20 keeps its first 12", "", "ABCDEFGHIJKLMNOPQRST", "", 46, "ABCDEFGHIJKL" + zeros(8)},
+        FieldCase{"no script: offsets 46 to 57 zero", "", "", "", 46, zeros(12)},
+        FieldCase{"no password: offsets 72 to 85 zero", "", "", "", 72, zeros(14)},
+        FieldCase{"password of 14 fills its field", "", "", "12345678901234", 72, "12345678901234"}));
+
+TEST(OutputTelixRecord, LeavesNothingOfTheRecordBefore) {
+  OutputRun run;
+  run.state.entry.name = name25;
+  run.state.entry.number = "0123456789ABCDEFG";
+  run.state.settings.globalScript = "LANGSCRIPT.SLT";
+  run.state.settings.globalPassword = "wachtwoord1234";
+  createTelixDirectory(run.state);
+  writeDirectoryEntry(run.state);
+  run.state.entry.name = "Kort";
+  run.state.entry.number = "1";
+  run.state.settings.globalScript.clear();
+  run.state.settings.globalPassword.clear();
+  writeDirectoryEntry(run.state);
+  finishTelixDirectory(run.state);
+
+  std::string second = run.folder.read("TELIX.FON")->substr(telixHeaderSize + telixRecordSize);
+  EXPECT_EQ(second.substr(0, 42), "Kort" + zeros(21) + "1" + zeros(16));
+  EXPECT_EQ(second.substr(46, 12), zeros(12));
+  EXPECT_EQ(second.substr(72, 14), zeros(14));
+}
+
+TEST(OutputTelixRecord, CarriesTheLetterAndCodeOfEveryChoice) {
+  OutputRun run;
+  const std::string letters = "ACKMSTX1GYEZQ";
+  for (int choice = 1; choice <= 13; ++choice) {
+    run.state.settings.protocolChoice = choice;
+    EXPECT_EQ(composeDirectoryEntry(run.state)[67], letters[static_cast<std::size_t>(choice - 1)])
+        << protocolTable[static_cast<std::size_t>(choice)].name;
+  }
+  for (int choice = 1; choice <= 6; ++choice) {
+    run.state.settings.emulationChoice = choice;
+    EXPECT_EQ(composeDirectoryEntry(run.state)[66], choice - 1) << emulationTable[static_cast<std::size_t>(choice)].name;
+  }
+}
+
+TEST(OutputTelixRecord, DefaultsGiveZmodemAndAnsiAndSoDoesAChoiceOutsideTheTables) {
+  OutputRun run;
+  auto record = composeDirectoryEntry(run.state);
+  EXPECT_EQ(record[66], 5);
+  EXPECT_EQ(record[67], 'Z');
+  for (int outside : {0, -1, 14, 99}) {
+    run.state.settings.protocolChoice = outside;
+    run.state.settings.emulationChoice = outside;
+    record = composeDirectoryEntry(run.state);
+    EXPECT_EQ(record[66], 5) << outside;
+    EXPECT_EQ(record[67], 'Z') << outside;
+  }
+}
+
+// ---------------------------------------------------------------- the old file
+
+const std::string oldDirectory = telixHeader(1) + std::string(86, 'x');
+
+TEST(OutputTelixDirectory, ReplacesTheOldFileOnlyWhenFinished) {
+  OutputRun run;
+  run.folder.write("TELIX.FON", oldDirectory);
+  createTelixDirectory(run.state);
+  writeEntryNamed(run.state, "Nieuw");
+  EXPECT_EQ(run.folder.read("TELIX.FON"), oldDirectory);
+  finishTelixDirectory(run.state);
+
+  std::string file = *run.folder.read("TELIX.FON");
+  EXPECT_EQ(file.size(), telixHeaderSize + telixRecordSize);
+  EXPECT_EQ(file.substr(telixHeaderSize, 5), "Nieuw");
+  EXPECT_EQ(run.folder.names(), std::vector<std::string>{"TELIX.FON"});
+}
+
+TEST(OutputTelixDirectory, AnUnfinishedDirectoryLeavesTheOldFileAndNoTemporary) {
+  OutputRun run;
+  run.folder.write("TELIX.FON", oldDirectory);
+  createTelixDirectory(run.state);
+  writeEntryNamed(run.state, "Nooit af");
+  run.state.output.reset();
+  EXPECT_EQ(run.folder.read("TELIX.FON"), oldDirectory);
+  EXPECT_EQ(run.folder.names(), std::vector<std::string>{"TELIX.FON"});
+}
+
+TEST(OutputTelixDirectory, AnInterruptPartWayLeavesTheOldFileAndNoTemporary) {
+  OutputRun run;
+  run.folder.write("TELIX.FON", oldDirectory);
+  createTelixDirectory(run.state);
+  writeEntryNamed(run.state, "Onderbroken");
+  ASSERT_EQ(run.folder.names().size(), 2u);
+  // What the handler of Ctrl-C or a hang-up does before the process dies.
+  interrupt::removeAllTemporaries();
+  EXPECT_EQ(run.folder.read("TELIX.FON"), oldDirectory);
+  EXPECT_EQ(run.folder.names(), std::vector<std::string>{"TELIX.FON"});
+}
+
+TEST(OutputTelixDirectory, ReplacesTheExistingFileWhoseNameDiffersOnlyInCase) {
+  OutputRun run;
+  run.folder.write("telix.fon", oldDirectory);
+  EXPECT_EQ(directoryPath(run.state), "telix.fon");
+  createTelixDirectory(run.state);
+  finishTelixDirectory(run.state);
+  EXPECT_EQ(run.folder.names(), std::vector<std::string>{"telix.fon"});
+  EXPECT_EQ(run.folder.read("telix.fon"), telixHeader(0));
+}
+
+TEST(OutputTelixDirectory, LivesInTheTelixFolderAsTyped) {
+  OutputRun run;
+  std::filesystem::create_directory(run.folder.file("telix"));
+  run.state.settings.telixDirectory = "telix\\";
+  EXPECT_EQ(directoryPath(run.state), "telix/TELIX.FON");
+  createTelixDirectory(run.state);
+  finishTelixDirectory(run.state);
+  EXPECT_EQ(run.folder.read("telix/TELIX.FON"), telixHeader(0));
+}
+
+TEST(OutputTelixDirectory, AMissingTelixFolderAbortsTheRunAndWritesNothing) {
+  OutputRun run;
+  run.state.settings.telixDirectory = "C:\\GEENMAP\\";
+  run.state.environment = [&](const std::string& name) -> std::optional<std::string> {
+    if (name == "KWARTEL_DRIVE_C") return run.folder.path();
+    return std::nullopt;
+  };
+  try {
+    createTelixDirectory(run.state);
+    ADD_FAILURE() << "the directory was created in a folder that does not exist";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.exitCode, 0);
+  }
+  EXPECT_EQ(screenRow(run.screen(), 6), "KWARTEL afgebroken.");
+  EXPECT_EQ(run.state.output, nullptr);
+  EXPECT_TRUE(run.folder.names().empty());
+}
+
+// ---------------------------------------------------------------- failures
+
+// A whole directory run of 800 records (more than one buffer of writes) on
+// a file layer that fails its Nth operation, for every N: whatever fails,
+// the old directory stays byte for byte and no temporary file is left.
+TEST(OutputTelixDirectory, AFailureAtAnyStepLeavesTheOldFileAndNoTemporary) {
+  auto runWith = [](test::OutputRun& run, FailingFileSystem& failing) {
+    RunState state(run.console, failing);
+    state.settings = run.state.settings;
+    // Whatever is thrown takes the state, and with it the unfinished
+    // output, along: as when the error reaches main.
+    createTelixDirectory(state);
+    for (int i = 0; i < 800; ++i) writeEntryNamed(state, "BBS " + std::to_string(i));
+    finishTelixDirectory(state);
+  };
+
+  long operations = 0;
+  {
+    OutputRun run;
+    run.folder.write("TELIX.FON", oldDirectory);
+    FailingFileSystem counting(run.files);
+    runWith(run, counting);
+    operations = counting.operations();
+    ASSERT_EQ(run.folder.read("TELIX.FON")->size(), telixHeaderSize + 800 * telixRecordSize);
+  }
+  ASSERT_GT(operations, 3);
+
+  int errors = 0, aborts = 0;
+  for (long n = 1; n <= operations; ++n) {
+    OutputRun run;
+    run.folder.write("TELIX.FON", oldDirectory);
+    FailingFileSystem failing(run.files, n);
+    bool failed = false;
+    bool afterTheMove = false;
+    try {
+      runWith(run, failing);
+    } catch (const RuntimeError& error) {
+      failed = true;
+      afterTheMove = error.failed.find("folder sync") != std::string::npos;
+      ++errors;
+      EXPECT_EQ(error.code, dos::diskWriteError) << n;
+      EXPECT_NE(error.file.find("TELIX.FON"), std::string::npos) << n;
+      EXPECT_FALSE(error.reason.empty()) << n;
+    } catch (const ProgramEnd& end) {
+      failed = true;
+      ++aborts;
+      EXPECT_EQ(end.exitCode, 0) << n;
+      EXPECT_EQ(screenRow(run.screen(), 6), "KWARTEL afgebroken.") << n;
+    }
+    std::string now = *run.folder.read("TELIX.FON");
+    if (failed && !afterTheMove) {
+      EXPECT_EQ(now, oldDirectory) << "operation " << n;
+    } else {
+      // A failed look-up of the name only loses the case-blind match, and a
+      // failure to make the move durable comes after the move: either way
+      // the new directory must be complete.
+      EXPECT_EQ(now.size(), telixHeaderSize + 800 * telixRecordSize) << "operation " << n;
+      EXPECT_EQ(now.substr(0, telixHeaderSize), telixHeader(800)) << "operation " << n;
+    }
+    EXPECT_EQ(run.folder.names(), std::vector<std::string>{"TELIX.FON"}) << "operation " << n;
+  }
+  // Creating the file and moving it fail with abortRun; the writes, the
+  // sync and the close with a run-time error.
+  EXPECT_EQ(aborts, 2);
+  EXPECT_GE(errors, 5);
+}
+
+// ---------------------------------------------------------------- priming
+
+TEST(OutputTelixDirectory, OpeningMakesTwoPrimingCallsAndLeavesNameAndNumberEmpty) {
+  OutputRun run;
+  run.state.entry.name = "Van tevoren";
+  run.state.entry.number = "010-7654321";
+  openTelixDirectory(run.state);
+  EXPECT_EQ(run.state.counters.processorCalls, 2u);
+  EXPECT_EQ(run.state.primingCalls, 2u);
+  EXPECT_TRUE(run.state.entry.name.empty());
+  EXPECT_TRUE(run.state.entry.number.empty());
+  ASSERT_NE(run.state.output, nullptr);
+  finishTelixDirectory(run.state);
+  EXPECT_EQ(run.folder.read("TELIX.FON"), telixHeader(0));
+}
+
+}  // namespace
+}  // namespace kwartel

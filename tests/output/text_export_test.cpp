@@ -1,0 +1,179 @@
+#include "output/text_export.h"
+
+#include "output/output_test_support.h"
+#include "platform/failing_file_system.h"
+#include "platform/interrupt_cleanup.h"
+#include "platform/program_end.h"
+
+namespace kwartel {
+namespace {
+
+using test::dosLines;
+using test::OutputRun;
+
+const std::string rule74(74, '\xC4');
+
+std::string heading(const std::string& title) {
+  return dosLines({"\xD6" + rule74 + "\xB7",
+                   "\xBA\xB0" + std::string(12, '\xB2') + title + std::string(12, '\xB2') + "\xB0\xBA",
+                   "\xD3" + rule74 + "\xBD", "\xC3" + rule74 + "\xB4", " "});
+}
+const std::string exportHeading = heading(" KWARTEL 4.00 - Lijst met gekonverteerde BBS-en ");
+const std::string offlineHeading = heading(" KWARTEL 4.00 -    Lijst met Offline BBS-en     ");
+
+struct OutputTextExportRun : OutputRun {
+  OutputTextExportRun() { state.settings.outputMode = OutputMode::textExport; }
+};
+
+TEST(OutputTextExport, AnEmptyReportIsTheHeadingForEitherTitle) {
+  for (bool offline : {false, true}) {
+    OutputTextExportRun run;
+    run.state.settings.offlineReport = offline;
+    openTextExport(run.state);
+    closeTextExport(run.state);
+    std::string report = *run.folder.read("KWARTEL.TXT");
+    EXPECT_EQ(report.size(), 315u) << offline;
+    EXPECT_EQ(report, offline ? offlineHeading : exportHeading) << offline;
+    EXPECT_EQ(run.folder.names(), std::vector<std::string>{"KWARTEL.TXT"});
+  }
+}
+
+TEST(OutputTextExport, TheHeadingLinesAreSeventySixWide) {
+  for (const std::string* text : {&exportHeading, &offlineHeading}) {
+    std::size_t start = 0;
+    for (int line = 1; line <= 4; ++line) {
+      std::size_t end = text->find("\r\n", start);
+      EXPECT_EQ(end - start, 76u) << line;
+      start = end + 2;
+    }
+  }
+}
+
+TEST(OutputTextExport, WritesABlockOfSevenLinesPerEntry) {
+  OutputTextExportRun run;
+  openTextExport(run.state);
+  BbsEntry& entry = run.state.entry;
+
+  entry.name = "De Hobbit BBS *";
+  entry.number = "020-1234567";
+  entry.shownSpeed = 14400;
+  entry.hoursText = "23 - 07";
+  entry.description1 = "Veel bestanden";
+  entry.description2 = "Sinds 1989";
+  run.state.output->writeEntry();
+
+  // Without hours the reader leaves "24"; without descriptions they are empty.
+  entry.name = "Kort";
+  entry.number = "OFFLINE";
+  entry.shownSpeed = 0;
+  entry.hoursText = "24";
+  entry.description1.clear();
+  entry.description2.clear();
+  writeExportEntry(run.state);
+  run.state.output->finish();
+
+  const std::string rule76(76, '\xC4');
+  EXPECT_EQ(*run.folder.read("KWARTEL.TXT"),
+            exportHeading + dosLines({"Naam             : De Hobbit BBS *", "Nummer           : 020-1234567",
+                                      "Baudrate         : 14400", "Tijden           : 23 - 07 uur",
+                                      "Omschrijving [1] : Veel bestanden", "Omschrijving [2] : Sinds 1989", rule76,
+                                      "Naam             : Kort", "Nummer           : OFFLINE",
+                                      "Baudrate         : 0", "Tijden           : 24 uur",
+                                      "Omschrijving [1] : ", "Omschrijving [2] : ", rule76}));
+}
+
+TEST(OutputTextExport, KeepsTheCodePageBytesOfTheList) {
+  OutputTextExportRun run;
+  openTextExport(run.state);
+  run.state.entry.name = "Caf\x82 \x81" "ber \xDB\x01";
+  run.state.entry.hoursText = "24";
+  run.state.entry.description1 = std::string("Nul\0en\x1A tab\t", 12);
+  writeExportEntry(run.state);
+  closeTextExport(run.state);
+  std::string report = *run.folder.read("KWARTEL.TXT");
+  EXPECT_NE(report.find("Naam             : Caf\x82 \x81" "ber \xDB\x01\r\n"), std::string::npos);
+  EXPECT_NE(report.find(std::string("Omschrijving [1] : Nul\0en\x1A tab\t\r\n", 33)), std::string::npos);
+}
+
+TEST(OutputTextExport, ReplacesAnOldReportOnlyWhenClosedWhateverTheCaseOfItsName) {
+  OutputTextExportRun run;
+  run.folder.write("kwartel.txt", "oud verslag\r\n");
+  openTextExport(run.state);
+  run.state.entry.hoursText = "24";
+  writeExportEntry(run.state);
+  EXPECT_EQ(run.folder.read("kwartel.txt"), "oud verslag\r\n");
+  closeTextExport(run.state);
+  EXPECT_EQ(run.folder.names(), std::vector<std::string>{"kwartel.txt"});
+  EXPECT_EQ(run.folder.read("kwartel.txt")->substr(0, 315), exportHeading);
+  // A second close is harmless.
+  closeTextExport(run.state);
+  EXPECT_EQ(run.folder.names(), std::vector<std::string>{"kwartel.txt"});
+}
+
+TEST(OutputTextExport, AnUnfinishedReportLeavesTheOldOneAndNoTemporary) {
+  OutputTextExportRun run;
+  run.folder.write("KWARTEL.TXT", "oud verslag\r\n");
+  openTextExport(run.state);
+  writeExportEntry(run.state);
+  run.state.output.reset();
+  EXPECT_EQ(run.folder.read("KWARTEL.TXT"), "oud verslag\r\n");
+  EXPECT_EQ(run.folder.names(), std::vector<std::string>{"KWARTEL.TXT"});
+}
+
+TEST(OutputTextExport, AnInterruptPartWayLeavesTheOldReportAndNoTemporary) {
+  OutputTextExportRun run;
+  run.folder.write("KWARTEL.TXT", "oud verslag\r\n");
+  openTextExport(run.state);
+  writeExportEntry(run.state);
+  ASSERT_EQ(run.folder.names().size(), 2u);
+  interrupt::removeAllTemporaries();
+  EXPECT_EQ(run.folder.read("KWARTEL.TXT"), "oud verslag\r\n");
+  EXPECT_EQ(run.folder.names(), std::vector<std::string>{"KWARTEL.TXT"});
+}
+
+// A report of 600 blocks (more than one buffer of writes) on a file layer
+// that fails its Nth operation, for every N.
+TEST(OutputTextExport, AFailureAtAnyStepIsARuntimeErrorAndLeavesTheOldReport) {
+  const std::string old = "oud verslag\r\n";
+  auto runWith = [](OutputTextExportRun& run, FailingFileSystem& failing) {
+    RunState state(run.console, failing);
+    state.settings = run.state.settings;
+    openTextExport(state);
+    state.entry.name = "Een BBS met een lange naam";
+    state.entry.hoursText = "24";
+    state.entry.description1 = std::string(50, 'x');
+    for (int i = 0; i < 600; ++i) writeExportEntry(state);
+    closeTextExport(state);
+  };
+
+  long operations = 0;
+  std::string complete;
+  {
+    OutputTextExportRun run;
+    run.folder.write("KWARTEL.TXT", old);
+    FailingFileSystem counting(run.files);
+    runWith(run, counting);
+    operations = counting.operations();
+    complete = *run.folder.read("KWARTEL.TXT");
+    ASSERT_GT(complete.size(), 64u * 1024u);
+  }
+  for (long n = 1; n <= operations; ++n) {
+    OutputTextExportRun run;
+    run.folder.write("KWARTEL.TXT", old);
+    FailingFileSystem failing(run.files, n);
+    bool oldExpected = false;
+    try {
+      runWith(run, failing);
+    } catch (const RuntimeError& error) {
+      EXPECT_NE(error.code, 0) << n;
+      EXPECT_NE(error.file.find("KWARTEL.TXT"), std::string::npos) << n;
+      EXPECT_FALSE(error.reason.empty()) << n;
+      oldExpected = error.failed.find("folder sync") == std::string::npos;
+    }
+    EXPECT_EQ(*run.folder.read("KWARTEL.TXT"), oldExpected ? old : complete) << "operation " << n;
+    EXPECT_EQ(run.folder.names(), std::vector<std::string>{"KWARTEL.TXT"}) << "operation " << n;
+  }
+}
+
+}  // namespace
+}  // namespace kwartel

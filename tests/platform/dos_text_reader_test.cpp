@@ -1,0 +1,187 @@
+#include "platform/dos_text_reader.h"
+
+#include <cstring>
+
+#include "platform/failing_file_system.h"
+#include "platform/program_end.h"
+#include "support/test_support.h"
+
+namespace kwartel {
+namespace {
+
+// The bytes of a file in memory, read as the file layer reads.
+class MemoryFile : public File {
+ public:
+  explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  IoStatus read(void* buffer, std::size_t n, std::size_t& got) override {
+    got = std::min(n, bytes_.size() - position_);
+    std::memcpy(buffer, bytes_.data() + position_, got);
+    position_ += got;
+    return {};
+  }
+  IoStatus write(const void*, std::size_t) override { return {5, "read only"}; }
+  IoStatus seek(std::uint64_t position) override {
+    position_ = std::min<std::size_t>(position, bytes_.size());
+    return {};
+  }
+  IoStatus size(std::uint64_t& n) override {
+    n = bytes_.size();
+    return {};
+  }
+  IoStatus sync() override { return {}; }
+  IoStatus close() override { return {}; }
+
+ private:
+  std::string bytes_;
+  std::size_t position_ = 0;
+};
+
+std::vector<std::string> readAll(const std::string& bytes) {
+  DosTextReader reader(std::make_unique<MemoryFile>(bytes), "TEST.TXT");
+  std::vector<std::string> lines;
+  BoundedText<255> line;
+  while (!reader.atEnd()) {
+    reader.readLine(line);
+    lines.push_back(line.str());
+    if (lines.size() > 100000) break;  // a reader that never ends
+  }
+  // At the end every further read gives an empty line.
+  line = "left over";
+  reader.readLine(line);
+  EXPECT_EQ(line.str(), "");
+  EXPECT_TRUE(reader.atEnd());
+  return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+struct LineCase {
+  const char* what;
+  std::string bytes;
+  Lines lines;
+};
+
+const std::string x255(255, 'x');
+
+const LineCase lineCases[] = {
+    {"CR LF ends a line", "ab\r\ncd\r\n", {"ab", "cd"}},
+    {"a CR alone ends a line", "ab\rcd\r", {"ab", "cd"}},
+    {"a lone LF is an ordinary byte", "ab\ncd\r\n", {"ab\ncd"}},
+    {"a LF after a line end starts the next line", "ab\r\n\ncd\r\n", {"ab", "\ncd"}},
+    {"CR CR LF is a line and an empty line", "ab\r\r\ncd", {"ab", "", "cd"}},
+    {"empty lines", "\r\n\r\n", {"", ""}},
+    {"byte 26 part-way ends the file", "ab\r\ncd\x1A" "ef\r\ngh\r\n", {"ab", "cd"}},
+    {"byte 26 at the start of a line", "ab\r\n\x1A\r\nxx\r\n", {"ab"}},
+    {"byte 26 right after a CR", "ab\r\x1A\ncd", {"ab"}},
+    {"no final line end", "ab\r\ncd", {"ab", "cd"}},
+    {"empty file", "", {}},
+    {"only byte 26", "\x1A", {}},
+    {"NUL and bytes above 127 are kept", std::string("a\0b\x82\xFF\r\n", 7), {std::string("a\0b\x82\xFF", 5)}},
+    {"a line of 255 bytes", x255 + "\r\nnext\r\n", {x255, "next"}},
+    {"a line of 256 bytes keeps 255", x255 + "y\r\nnext\r\n", {x255, "next"}},
+    {"a line of 300 bytes keeps 255", x255 + std::string(45, 'z') + "\r\nnext", {x255, "next"}},
+    {"a long line cut where a LF stands", x255 + "\n\r\nnext", {x255, "next"}},
+};
+
+TEST(PlatformDosTextReader, ReadsLinesByTheDosRules) {
+  for (const auto& c : lineCases) EXPECT_EQ(readAll(c.bytes), c.lines) << c.what;
+}
+
+constexpr std::size_t bufferSize = 64 * 1024;
+
+TEST(PlatformDosTextReader, LineEndingExactlyAtTheBufferBoundary) {
+  // 256 lines of 254 bytes and CR LF fill the buffer to its last byte.
+  std::string bytes;
+  Lines expected;
+  for (int i = 0; i < 256; ++i) {
+    std::string line(254, static_cast<char>('a' + i % 26));
+    bytes += line + "\r\n";
+    expected.push_back(line);
+  }
+  ASSERT_EQ(bytes.size(), bufferSize);
+  bytes += "after\r\n";
+  expected.push_back("after");
+  EXPECT_EQ(readAll(bytes), expected);
+}
+
+TEST(PlatformDosTextReader, CrLfSplitAcrossTheBufferBoundary) {
+  std::string bytes;
+  Lines expected;
+  for (int i = 0; i < 255; ++i) {
+    bytes += std::string(254, 'p') + "\r\n";
+    expected.push_back(std::string(254, 'p'));
+  }
+  // The CR is the buffer's last byte, its LF the next buffer's first.
+  bytes += x255 + "\r";
+  ASSERT_EQ(bytes.size(), bufferSize);
+  bytes += "\ntail\r\n";
+  expected.push_back(x255);
+  expected.push_back("tail");
+  EXPECT_EQ(readAll(bytes), expected);
+}
+
+TEST(PlatformDosTextReader, LineLongerThanTheBufferKeepsItsFirst255Bytes) {
+  std::string bytes = "q" + std::string(3 * bufferSize, 'w') + "\r\nlast";
+  EXPECT_EQ(readAll(bytes), (Lines{"q" + std::string(254, 'w'), "last"}));
+}
+
+TEST(PlatformDosTextReader, ByteTwentySixInALaterBuffer) {
+  std::string bytes = std::string(bufferSize + 10, 'k') + "\x1A" "after\r\n";
+  EXPECT_EQ(readAll(bytes), (Lines{std::string(255, 'k')}));
+}
+
+TEST(PlatformDosTextReader, FailedReadAndCloseAreRuntimeError100NamingTheFile) {
+  test::TempFolder folder;
+  folder.write("ZEB1.LST", "one\r\ntwo\r\n");
+  PosixFileSystem real(folder.path());
+
+  // Operation 1 is the open, 2 the read of the data, 3 the read that finds
+  // the end, 4 the close.
+  const char* steps[] = {"", "", "first read", "end read", "close"};
+  for (long failing = 2; failing <= 4; ++failing) {
+    FailingFileSystem files(real, failing, 100);
+    IoStatus status;
+    DosTextReader reader(files.open("ZEB1.LST", OpenMode::read, status), "ZEB1.LST");
+    ASSERT_TRUE(reader.isOpen());
+    BoundedText<255> line;
+    std::string failedAt = "nothing";
+    try {
+      failedAt = "first read";
+      reader.readLine(line);
+      reader.readLine(line);
+      failedAt = "end read";
+      reader.atEnd();
+      failedAt = "close";
+      reader.close();
+      failedAt = "nothing";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.code, 100);
+      EXPECT_EQ(error.file, "ZEB1.LST");
+      EXPECT_EQ(error.reason, "injected failure");
+      EXPECT_EQ(error.message().rfind("Runtime error 100: ", 0), 0u) << error.message();
+    }
+    EXPECT_EQ(failedAt, steps[failing]);
+    EXPECT_EQ(files.operations(), failing);
+  }
+}
+
+TEST(PlatformDosTextReader, ReadsARealFile) {
+  test::TempFolder folder;
+  folder.write("list.txt", "eerste\r\ntweede\x1A");
+  PosixFileSystem files(folder.path());
+  IoStatus status;
+  DosTextReader reader(files.open("list.txt", OpenMode::read, status), "list.txt");
+  ASSERT_TRUE(status.ok()) << status.reason;
+  BoundedText<255> line;
+  reader.readLine(line);
+  EXPECT_EQ(line.str(), "eerste");
+  reader.readLine(line);
+  EXPECT_EQ(line.str(), "tweede");
+  EXPECT_TRUE(reader.atEnd());
+  reader.close();
+  EXPECT_FALSE(reader.isOpen());
+  reader.close();  // harmless
+}
+
+}  // namespace
+}  // namespace kwartel
