@@ -37,28 +37,45 @@ class Failure(Exception):
     pass
 
 
+GNU_TIME = "/usr/bin/time" if os.access("/usr/bin/time", os.X_OK) else None
+
+
 def run(command, cwd, stdin_path=None, capture=False):
-    """Runs a command; gives (seconds, peak resident KiB, exit code, output)."""
+    """Runs a command; gives (seconds, peak resident KiB, exit code, output, errors).
+
+    The peak memory comes from GNU time when it is there: the rusage of a
+    child forked by Python counts Python's own pages from before the exec."""
     stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
     out = tempfile.TemporaryFile() if capture else subprocess.DEVNULL
+    rss_file = tempfile.NamedTemporaryFile(prefix="kwartel-bench-rss-", delete=False) if GNU_TIME else None
+    if rss_file:
+        rss_file.close()
+        command = [GNU_TIME, "-f", "%M", "-o", rss_file.name] + command
     try:
         start = time.perf_counter()
         proc = subprocess.Popen(command, cwd=cwd, stdin=stdin, stdout=out, stderr=subprocess.PIPE)
+        err = proc.stderr.read().decode("utf-8", "replace")
         _, status, usage = os.wait4(proc.pid, 0)
         elapsed = time.perf_counter() - start
-        proc.returncode = os.waitstatus_to_exitcode(status)
-        err = proc.stderr.read().decode("utf-8", "replace")
         proc.stderr.close()
+        code = os.waitstatus_to_exitcode(status)
+        rss = usage.ru_maxrss
+        if rss_file:
+            with open(rss_file.name) as f:
+                lines = f.read().split()
+            rss = int(lines[-1]) if lines and lines[-1].isdigit() else -1
         text = ""
         if capture:
             out.seek(0)
             text = out.read().decode("utf-8", "replace")
-        return elapsed, usage.ru_maxrss, proc.returncode, text, err
+        return elapsed, rss, code, text, err
     finally:
         if stdin_path:
             stdin.close()
         if capture:
             out.close()
+        if rss_file:
+            os.unlink(rss_file.name)
 
 
 def best_of(n, make_run):
@@ -206,8 +223,8 @@ def main():
         print("kwartel: %s" % kwartel)
         print("awk:     %s" % subprocess.run([awk, "-W", "version"], capture_output=True, text=True).stdout.splitlines()[0]
               if awk else "awk: none")
-        print("every time is the best of %d runs; peak memory is the resident set (wait4 ru_maxrss, as GNU time %%M)"
-              % args.repeat)
+        print("every time is the best of %d runs; peak memory is the resident set (%s)"
+              % (args.repeat, "GNU time %M" if GNU_TIME else "wait4 ru_maxrss, which counts the launcher too"))
         print()
         header = "%9s %8s %9s %9s %9s %9s %11s %11s %10s" % (
             "list", "entries", "kwartel", "MB/s", "cat", "awk", "kwartel/cat", "awk/kwartel", "peak RSS")
