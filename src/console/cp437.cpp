@@ -94,7 +94,9 @@ std::string fromUtf8(std::string_view text) {
     auto byte = static_cast<unsigned char>(text[i]);
     char32_t point = byte;
     std::size_t length = 1;
-    if (byte >= 0xF0) {
+    if (byte >= 0xF8 || byte == 0xC0 || byte == 0xC1) {
+      point = 0xFFFD;  // never starts a character
+    } else if (byte >= 0xF0) {
       length = 4;
       point = byte & 0x07;
     } else if (byte >= 0xE0) {
@@ -120,6 +122,11 @@ std::string fromUtf8(std::string_view text) {
           }
           point = (point << 6) | (next & 0x3F);
         }
+        // An overlong form (a slash or a code 0 in disguise), a surrogate or
+        // a point beyond Unicode is no character.
+        constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (point != 0xFFFD && (point < shortest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)))
+          point = 0xFFFD;
       }
     }
     int code = fromUnicode(point);

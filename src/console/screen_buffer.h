@@ -58,7 +58,11 @@ class ScreenBuffer {
   void deleteLine();
 
   bool cursorVisible() const { return cursorVisible_; }
-  void setCursorVisible(bool visible) { cursorVisible_ = visible; }
+  // A change of the cursor is a change of what is shown, like a cell's.
+  void setCursorVisible(bool visible) {
+    if (visible != cursorVisible_) ++generation_;
+    cursorVisible_ = visible;
+  }
 
   // The codes of one row, 80 bytes.
   std::string rowCodes(int row) const;

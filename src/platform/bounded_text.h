@@ -20,6 +20,13 @@ class BoundedText {
 
   BoundedText() = default;
   BoundedText(std::string_view text) { assign(text); }  // NOLINT: implicit on purpose
+  // Only the bytes in use are copied: a text of 255 is mostly short, and the
+  // entry reader copies texts for every line of the list.
+  BoundedText(const BoundedText& other) { assign(other.view()); }
+  BoundedText& operator=(const BoundedText& other) {
+    if (this != &other) assign(other.view());
+    return *this;
+  }
 
   BoundedText& operator=(std::string_view text) {
     assign(text);
@@ -60,7 +67,9 @@ class BoundedText {
   friend bool operator==(const BoundedText& a, const BoundedText& b) { return a.view() == b.view(); }
 
  private:
-  std::array<char, N> bytes_{};
+  // Bytes past length_ are never read; leaving them unset spares clearing
+  // 255 bytes for every text made on the entry reader's path.
+  std::array<char, N> bytes_;
   std::size_t length_ = 0;
 };
 

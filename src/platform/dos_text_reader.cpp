@@ -1,5 +1,7 @@
 #include "platform/dos_text_reader.h"
 
+#include <cstring>
+
 #include "platform/program_end.h"
 
 namespace kwartel {
@@ -24,16 +26,27 @@ bool DosTextReader::fill() {
   if (!status.ok()) throw RuntimeError{dos::diskReadError, "reading a text line", name_, status.reason};
   position_ = 0;
   filled_ = got;
+  const void* mark = std::memchr(buffer_.data(), endOfFileMark, got);
+  markAt_ = mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.data()) : npos;
   if (got == 0) endOfData_ = true;
   return got != 0;
+}
+
+// Where the line that starts at position_ ends within the buffer: at its
+// carriage return, at the byte 26 that ends the file, or at the end of the
+// buffer. Reading never passes a byte 26, so the buffer's first one (found
+// once per fill) is the only one that matters.
+std::size_t DosTextReader::lineEnd() const {
+  std::size_t limit = markAt_ < filled_ ? markAt_ : filled_;
+  const void* cr = std::memchr(buffer_.data() + position_, carriageReturn, limit - position_);
+  return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - buffer_.data()) : limit;
 }
 
 void DosTextReader::readLine(BoundedText<255>& line) {
   line.clear();
   for (;;) {
     if (position_ == filled_ && !fill()) return;
-    std::size_t end = position_;
-    while (end < filled_ && buffer_[end] != carriageReturn && buffer_[end] != endOfFileMark) ++end;
+    std::size_t end = lineEnd();
     line.append(std::string_view(buffer_.data() + position_, end - position_));
     if (end == filled_) {
       position_ = filled_;

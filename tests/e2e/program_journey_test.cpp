@@ -1,0 +1,118 @@
+// Journeys of the built program in a real terminal (tmux, 80x25), for what
+// only the terminal back end does: keys as the terminal sends them, Esc at
+// once, colours on screen, and the terminal restored on Ctrl-C and hang-up
+// with the old phone directory untouched and no temporary file left.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "support/test_support.h"
+#include "support/tmux_session.h"
+
+namespace kwartel {
+namespace {
+
+using test::TmuxSession;
+
+class ProgramJourney : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    for (const char* name : {"ZEB0101.LST", "PTTBASIS.DAT"})
+      std::filesystem::copy_file(std::string(KWARTEL_SOURCE_DIR) + "/examples/" + name, folder.file(name));
+    folder.write("TELIX.FON", "the old phone directory");
+  }
+  void start(TmuxSession& session) {
+    session.type("clear; cd " + test::shellQuoted(folder.path()) + " && " + KWARTEL_BINARY + "; echo EXIT=$?");
+    ASSERT_TRUE(session.waitForText("Type uw netnummer in")) << session.screen();
+  }
+  // The answers that lead from the area-code question to the existing-file
+  // question and past it (O: overwrite) to the manual selection form.
+  void answerUpToTheForm(TmuxSession& session) {
+    session.type("020");
+    ASSERT_TRUE(session.waitForText("basisgebied konverteren")) << session.screen();
+    for (const char* key : {"n", "n", "Enter", "n", "n", "n", "n", "n", "n", "Enter", "Enter", "n", "n"})
+      session.send(key);
+    ASSERT_TRUE(session.waitForText("In welke directory staat Telix")) << session.screen();
+    session.send("Enter");
+    ASSERT_TRUE(session.waitForText("handmatig")) << session.screen();
+    session.send("j");
+    ASSERT_TRUE(session.waitForText("bestaat reeds")) << session.screen();
+    session.send("o");
+    ASSERT_TRUE(session.waitForText("Handmatige Selektie")) << session.screen();
+  }
+  void expectOldDirectoryAndNoTemporary() {
+    EXPECT_EQ(folder.read("TELIX.FON"), "the old phone directory");
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"PTTBASIS.DAT", "TELIX.FON", "ZEB0101.LST"}));
+  }
+  // The terminal is back in its cooked state when the shell's stty says so.
+  static void expectTerminalRestored(TmuxSession& session) {
+    session.type("stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo | tr '\\n' ' '; echo STTY");
+    ASSERT_TRUE(session.waitForText("icanon echo STTY")) << session.screen();
+  }
+  test::TempFolder folder;
+};
+
+TEST_F(ProgramJourney, BannerInWhiteOnBlueAndEscAbortsAtOnce) {
+  TmuxSession session(80, 25, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  start(session);
+  std::string coloured = session.screen(true);
+  // Banner: white on blue; the question: light grey on black.
+  EXPECT_NE(coloured.find("\x1b[97m\x1b[44m\xE2\x95\x92"), std::string::npos) << coloured;
+  session.type("020");
+  ASSERT_TRUE(session.waitForText("basisgebied konverteren (j/N)?")) << session.screen();
+  session.send("Escape");
+  ASSERT_TRUE(session.waitForText("EXIT=0", std::chrono::milliseconds(1500))) << session.screen();
+  std::vector<std::string> screen = test::lines(session.screen());
+  ASSERT_GE(screen.size(), 7u);
+  // The last screen stays, with the shell below it.
+  EXPECT_EQ(screen[1].substr(0, 17), "│ KWARTEL 4.00 ");
+  EXPECT_EQ(screen[5], "KWARTEL afgebroken.");
+  expectOldDirectoryAndNoTemporary();
+}
+
+TEST_F(ProgramJourney, ArrowKeyAnswersTwoQuestions) {
+  TmuxSession session(80, 25, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  start(session);
+  session.type("020");
+  ASSERT_TRUE(session.waitForText("basisgebied konverteren")) << session.screen();
+  // Up is two key presses, 0 and 72: a "no" to the base-area question and a
+  // "no" to the marking question; the speed question follows.
+  session.send("Up");
+  ASSERT_TRUE(session.waitForText("Hoogste lijnsnelheid van uw modem")) << session.screen();
+  session.send("C-c");
+  ASSERT_TRUE(session.waitForText("EXIT=130")) << session.screen();
+}
+
+TEST_F(ProgramJourney, CtrlCOnTheFormKeepsTheOldDirectory) {
+  TmuxSession session(80, 25, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  start(session);
+  answerUpToTheForm(session);
+  session.send("C-c");
+  ASSERT_TRUE(session.waitForText("EXIT=130")) << session.screen();
+  expectTerminalRestored(session);
+  expectOldDirectoryAndNoTemporary();
+}
+
+TEST_F(ProgramJourney, HangUpOnTheFormKeepsTheOldDirectory) {
+  TmuxSession session(80, 25, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  start(session);
+  answerUpToTheForm(session);
+  // The program is the shell's child in the pane.
+  std::string shell = session.display("#{pane_pid}");
+  int status = 0;
+  test::run("pkill -HUP -P " + shell, &status);
+  ASSERT_EQ(status, 0);
+  ASSERT_TRUE(session.waitForText("EXIT=129")) << session.screen();
+  expectTerminalRestored(session);
+  expectOldDirectoryAndNoTemporary();
+}
+
+}  // namespace
+}  // namespace kwartel

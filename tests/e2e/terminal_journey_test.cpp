@@ -1,0 +1,280 @@
+// Journeys through the terminal back end in a real terminal: the probe
+// program runs in a detached tmux session of 80x25 with a shell around it;
+// keys are sent with send-keys and the screen is read with capture-pane.
+// Every wait polls with a deadline, so a journey ends in a few seconds at
+// most, and every server runs on a private socket that the test kills.
+
+#include <gtest/gtest.h>
+
+#include "support/tmux_session.h"
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kwartel {
+namespace {
+
+using namespace std::chrono_literals;
+using test::haveTmux;
+using test::lines;
+using test::run;
+using test::shellQuoted;
+using test::TmuxSession;
+
+const std::string probe = KWARTEL_TERMINAL_PROBE;
+const std::string probeReady = "Druk op toetsen; q stopt.";
+
+class ConsoleTerminalJourney : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  }
+  // The probe started in the session's shell, its exit status echoed after it.
+  static void startProbe(TmuxSession& session, const std::string& arguments = "") {
+    session.type("clear; " + probe + (arguments.empty() ? "" : " " + arguments) + "; echo EXIT=$?");
+  }
+};
+
+TEST_F(ConsoleTerminalJourney, EscGives27AtOnce) {
+  TmuxSession session(80, 25, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  startProbe(session);
+  ASSERT_TRUE(session.waitForText(probeReady)) << session.screen();
+  session.send("Escape");
+  // ncurses on its own waits a whole second after an Esc.
+  EXPECT_TRUE(session.waitForText("KEY 27", 700ms)) << session.screen();
+  session.send("q");
+  EXPECT_TRUE(session.waitForText("EXIT=0")) << session.screen();
+}
+
+TEST_F(ConsoleTerminalJourney, AnEscdelayOfTheUserWins) {
+  TmuxSession session(80, 25, "tmux-256color", "ESCDELAY=1500");
+  ASSERT_TRUE(session.started());
+  startProbe(session);
+  ASSERT_TRUE(session.waitForText(probeReady)) << session.screen();
+  session.send("Escape");
+  EXPECT_FALSE(session.waitForText("KEY 27", 600ms)) << "the user's Esc delay was not kept";
+  EXPECT_TRUE(session.waitForText("KEY 27")) << session.screen();
+}
+
+TEST_F(ConsoleTerminalJourney, SpecialKeysGiveZeroThenTheScanCodeOnTheNextRead) {
+  TmuxSession session(80, 25, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  startProbe(session);
+  ASSERT_TRUE(session.waitForText(probeReady)) << session.screen();
+  session.send("Up");
+  EXPECT_TRUE(session.waitForText("KEY 0\nKEY 72\n")) << session.screen();
+  session.send("F1");
+  EXPECT_TRUE(session.waitForText("KEY 72\nKEY 0\nKEY 59\n")) << session.screen();
+  session.send("DC");
+  EXPECT_TRUE(session.waitForText("KEY 59\nKEY 0\nKEY 83\n")) << session.screen();
+  session.send("é", true);
+  EXPECT_TRUE(session.waitForText("KEY 83\nKEY 130\n")) << session.screen();
+  session.send("BSpace");
+  EXPECT_TRUE(session.waitForText("KEY 130\nKEY 8\n")) << session.screen();
+}
+
+// The colours of every character on the screen, from capture-pane -e.
+struct Look {
+  int foreground = -1;  // -1: the terminal's default
+  int background = -1;
+  bool bold = false;
+};
+
+std::vector<std::vector<Look>> looksOf(const std::string& captured) {
+  std::vector<std::vector<Look>> rows(1);
+  Look current;
+  for (std::size_t i = 0; i < captured.size();) {
+    unsigned char c = static_cast<unsigned char>(captured[i]);
+    if (c == '\n') {
+      rows.emplace_back();
+      ++i;
+      continue;
+    }
+    if (c == 0x1b && i + 1 < captured.size() && captured[i + 1] == '[') {
+      std::size_t end = captured.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
+      if (end == std::string::npos) break;
+      if (captured[end] == 'm') {
+        std::vector<int> parameters;
+        std::istringstream in(captured.substr(i + 2, end - i - 2));
+        for (std::string p; std::getline(in, p, ';');) parameters.push_back(p.empty() ? 0 : std::stoi(p));
+        if (parameters.empty()) parameters.push_back(0);
+        for (std::size_t k = 0; k < parameters.size(); ++k) {
+          int p = parameters[k];
+          if (p == 0) current = Look{};
+          else if (p == 1) current.bold = true;
+          else if (p == 22) current.bold = false;
+          else if (p >= 30 && p <= 37) current.foreground = p - 30;
+          else if (p >= 90 && p <= 97) current.foreground = p - 90 + 8;
+          else if (p == 39) current.foreground = -1;
+          else if (p >= 40 && p <= 47) current.background = p - 40;
+          else if (p >= 100 && p <= 107) current.background = p - 100 + 8;
+          else if (p == 49) current.background = -1;
+          else if ((p == 38 || p == 48) && k + 2 < parameters.size() && parameters[k + 1] == 5) {
+            (p == 38 ? current.foreground : current.background) = parameters[k + 2];
+            k += 2;
+          }
+        }
+      }
+      i = end + 1;
+      continue;
+    }
+    rows.back().push_back(current);
+    // One look per character, not per UTF-8 byte.
+    ++i;
+    while (i < captured.size() && (static_cast<unsigned char>(captured[i]) & 0xC0) == 0x80) ++i;
+  }
+  return rows;
+}
+
+struct ColourCase {
+  const char* term;
+  bool sixteenColours;
+};
+
+class ConsoleTerminalJourneyColours : public ConsoleTerminalJourney,
+                                      public ::testing::WithParamInterface<ColourCase> {};
+
+TEST_P(ConsoleTerminalJourneyColours, TheBannerIsWhiteOnBlueAndTheTextsHaveTheirColours) {
+  const ColourCase& c = GetParam();
+  TmuxSession session(80, 25, c.term);
+  ASSERT_TRUE(session.started());
+  startProbe(session);
+  ASSERT_TRUE(session.waitForText(probeReady)) << session.screen();
+  std::vector<std::string> text = lines(session.screen());
+  ASSERT_GE(text.size(), 7u);
+  EXPECT_EQ(text[0], "╒" + [] { std::string s; for (int i = 0; i < 78; ++i) s += "═"; return s; }() + "╕");
+  EXPECT_EQ(text[1].rfind("│ KWARTEL 4.00", 0), 0u) << text[1];
+  EXPECT_EQ(text[6], "Tekens: ╔═╗ │ éèü ß");
+
+  auto looks = looksOf(session.screen(true));
+  ASSERT_GE(looks.size(), 6u);
+  auto isBright = [&](const Look& look, int ansi) {
+    return c.sixteenColours ? look.foreground == ansi + 8 && !look.bold : look.foreground == ansi && look.bold;
+  };
+  for (int row = 0; row < 4; ++row) {
+    ASSERT_EQ(looks[row].size(), 80u) << "row " << row + 1;
+    for (int column = 0; column < 80; ++column) {
+      ASSERT_TRUE(isBright(looks[row][column], 7)) << "white at " << column + 1 << "," << row + 1;
+      ASSERT_EQ(looks[row][column].background, 4) << "blue at " << column + 1 << "," << row + 1;
+    }
+  }
+  // "Kleuren: geel rood cyaan lichtgroen wit" on row 6.
+  const std::vector<Look>& row6 = looks[5];
+  ASSERT_GE(row6.size(), 39u);
+  EXPECT_EQ(row6[0].foreground, 7);   // light grey
+  EXPECT_EQ(row6[0].background, 0);   // black, not the terminal's default
+  EXPECT_TRUE(isBright(row6[9], 3));  // yellow
+  EXPECT_EQ(row6[14].foreground, 1);  // red
+  EXPECT_FALSE(row6[14].bold);
+  EXPECT_EQ(row6[19].foreground, 6);   // cyan
+  EXPECT_TRUE(isBright(row6[25], 2));  // light green
+  EXPECT_TRUE(isBright(row6[36], 7));  // white
+}
+
+INSTANTIATE_TEST_SUITE_P(ConsoleTerminalJourney, ConsoleTerminalJourneyColours,
+                         ::testing::Values(ColourCase{"tmux-256color", true}, ColourCase{"screen", false}),
+                         [](const auto& test) { return std::string(test.param.sixteenColours ? "SixteenColours" : "EightColoursWithBold"); });
+
+// The shell's answer to `stty -a` in the pane shows cooked mode again.
+void expectTerminalRestored(TmuxSession& session) {
+  session.type("stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon -e echo -e -echo | tr '\\n' ' '; echo STTY-DONE");
+  ASSERT_TRUE(session.waitFor([](const std::string& s) { return s.find("STTY-DONE\n") != std::string::npos; }))
+      << session.screen();
+  std::string screen = session.screen();
+  EXPECT_NE(screen.find("icanon echo STTY-DONE"), std::string::npos) << screen;
+  EXPECT_EQ(session.display("#{alternate_on}"), "0");
+}
+
+TEST_F(ConsoleTerminalJourney, CtrlCEndsWith130AndRestoresTheTerminalWithTheLastScreenVisible) {
+  TmuxSession session(80, 25, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  startProbe(session);
+  ASSERT_TRUE(session.waitForText(probeReady)) << session.screen();
+  session.send("a");
+  ASSERT_TRUE(session.waitForText("KEY 97")) << session.screen();
+  session.send("C-c");
+  ASSERT_TRUE(session.waitForText("EXIT=130")) << session.screen();
+  std::vector<std::string> text = lines(session.screen());
+  ASSERT_GE(text.size(), 13u);
+  EXPECT_EQ(text[0].substr(0, 3), "╒");  // the last screen is still there
+  EXPECT_EQ(text[5], "Kleuren: geel rood cyaan lichtgroen wit");
+  EXPECT_EQ(text[9], "KEY 97");
+  // Below the last row used: the message, then the shell.
+  EXPECT_EQ(text[10], "kwartel: interrupted by Ctrl-C");
+  EXPECT_EQ(text[11], "EXIT=130");
+  EXPECT_EQ(text[12], "$");  // capture-pane drops the blank after it
+  expectTerminalRestored(session);
+}
+
+TEST_F(ConsoleTerminalJourney, AnOrderlyEndLeavesTheScreenAndPutsThePromptBelowIt) {
+  TmuxSession session(80, 25, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  startProbe(session);
+  ASSERT_TRUE(session.waitForText(probeReady)) << session.screen();
+  session.send("q");
+  ASSERT_TRUE(session.waitForText("EXIT=0")) << session.screen();
+  std::vector<std::string> text = lines(session.screen());
+  ASSERT_GE(text.size(), 12u);
+  EXPECT_EQ(text[1].rfind("│ KWARTEL 4.00", 0), 0u) << text[1];
+  EXPECT_EQ(text[9], "KEY 113");
+  EXPECT_EQ(text[10], "EXIT=0");
+  expectTerminalRestored(session);
+}
+
+TEST_F(ConsoleTerminalJourney, ASmallTerminalAsksFor80x25AndShowsTheScreenAfterAResize) {
+  TmuxSession session(40, 10, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  startProbe(session);
+  ASSERT_TRUE(session.waitForText("minstens 80x25")) << session.screen();
+  EXPECT_EQ(session.screen().find("KWARTEL 4.00"), std::string::npos);
+  session.send("x");  // the user cannot see a question: the key is dropped
+  session.resize(80, 25);
+  ASSERT_TRUE(session.waitForText(probeReady)) << session.screen();
+  std::string screen = session.screen();
+  EXPECT_NE(screen.find("│ KWARTEL 4.00"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("minstens 80x25"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("KEY 120"), std::string::npos) << screen;
+  session.send("a");
+  EXPECT_TRUE(session.waitForText("KEY 97")) << session.screen();
+  session.resize(100, 30);  // larger: the screen stays at the top left
+  EXPECT_TRUE(session.waitFor([](const std::string& s) { return s.rfind("╒", 0) == 0 && s.find("KEY 97") != std::string::npos; }))
+      << session.screen();
+  session.send("q");
+  EXPECT_TRUE(session.waitForText("EXIT=0")) << session.screen();
+}
+
+TEST_F(ConsoleTerminalJourney, AHangUpWhileAKeyIsAwaitedEndsTheProgramWithTheSignalsStatus) {
+  TmuxSession session(80, 25, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  startProbe(session);
+  ASSERT_TRUE(session.waitForText(probeReady)) << session.screen();
+  std::string shell = session.display("#{pane_pid}");
+  std::string pid = run("pgrep -P " + shell + " -f kwartel_terminal_probe | head -n 1");
+  while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+  ASSERT_FALSE(pid.empty()) << "no probe process under the shell " << shell;
+  run("kill -HUP " + pid);
+  ASSERT_TRUE(session.waitForText("EXIT=129")) << session.screen();
+  expectTerminalRestored(session);
+}
+
+TEST_F(ConsoleTerminalJourney, ABusyCountShowsItsLastValue) {
+  TmuxSession session(80, 25, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  startProbe(session, "count 300000");
+  ASSERT_TRUE(session.waitForText(probeReady)) << session.screen();
+  EXPECT_TRUE(session.waitForText("Teller: 300000")) << session.screen();
+  session.send("q");
+  EXPECT_TRUE(session.waitForText("EXIT=0")) << session.screen();
+}
+
+}  // namespace
+}  // namespace kwartel

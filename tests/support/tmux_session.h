@@ -1,0 +1,122 @@
+#pragma once
+// A real terminal for journeys: a tmux server on a private socket with one
+// session of a given size running a plain shell. Every wait polls with a
+// deadline, so a journey ends in a few seconds at most; the server is killed
+// when the session object goes.
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kwartel::test {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+inline constexpr auto deadline = 5s;
+
+inline std::string shellQuoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
+  }
+  return out + "'";
+}
+
+// Runs a shell command; gives its standard output and, in `status`, its exit status.
+inline std::string run(const std::string& command, int* status = nullptr) {
+  std::string output;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  std::array<char, 4096> buffer;
+  std::size_t got;
+  while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), got);
+  int result = ::pclose(pipe);
+  if (status != nullptr) *status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+  return output;
+}
+
+inline bool haveTmux() {
+  int status = 0;
+  run("command -v tmux >/dev/null 2>&1", &status);
+  return status == 0;
+}
+
+inline std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> result;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) result.push_back(line);
+  return result;
+}
+
+// One tmux server on its own socket with one session running a plain shell.
+class TmuxSession {
+ public:
+  TmuxSession(int columns, int rows, const std::string& term, const std::string& extraEnvironment = "") {
+    static int counter = 0;
+    socket_ = "kwartel-journey-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    std::string shell = "env -u ESCDELAY PS1='$ ' TERM=" + term + " " + extraEnvironment + " sh";
+    int status = 0;
+    run(tmux() + " new-session -d -s j -x " + std::to_string(columns) + " -y " + std::to_string(rows) + " " +
+            shellQuoted(shell),
+        &status);
+    started_ = status == 0;
+  }
+  ~TmuxSession() { run(tmux() + " kill-server >/dev/null 2>&1"); }
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  bool started() const { return started_; }
+
+  // Keys in tmux's names (Escape, Up, C-c) or literal text with `literal`.
+  void send(const std::string& keys, bool literal = false) {
+    run(tmux() + " send-keys -t j " + (literal ? "-l " : "") + keys);
+  }
+  void type(const std::string& text) {
+    send(shellQuoted(text), true);
+    send("Enter");
+  }
+  std::string screen(bool withColours = false) {
+    return run(tmux() + " capture-pane -p " + (withColours ? "-e " : "") + "-t j");
+  }
+  std::string display(const std::string& format) {
+    std::string out = run(tmux() + " display-message -p -t j " + shellQuoted(format));
+    while (!out.empty() && out.back() == '\n') out.pop_back();
+    return out;
+  }
+  void resize(int columns, int rows) {
+    run(tmux() + " resize-window -t j -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  }
+
+  // Polls the screen until `done` holds or the deadline passes.
+  bool waitFor(const std::function<bool(const std::string&)>& done, std::chrono::milliseconds limit = deadline) {
+    auto end = Clock::now() + limit;
+    for (;;) {
+      if (done(screen())) return true;
+      if (Clock::now() >= end) return false;
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+  bool waitForText(const std::string& text, std::chrono::milliseconds limit = deadline) {
+    return waitFor([&](const std::string& s) { return s.find(text) != std::string::npos; }, limit);
+  }
+
+ private:
+  std::string tmux() const { return "LC_ALL=C.UTF-8 tmux -L " + socket_ + " -f /dev/null"; }
+  std::string socket_;
+  bool started_ = false;
+};
+
+
+}  // namespace kwartel::test
