@@ -124,7 +124,7 @@ def summary_count(screen, label):
 def tmux_run(kwartel, folder, socket, timeout):
     """A run in a real terminal of 80x25 (tmux): the dialogue is typed, and the
     time runs from the last answer to the program's end."""
-    tmux = ["tmux", "-L", socket, "-f", "/dev/null"]
+    tmux = ["env", "LC_ALL=C.UTF-8", "tmux", "-L", socket, "-f", "/dev/null"]
     target = os.path.join(folder, "TELIX.FON")
     end_file = os.path.join(folder, ".ended")
     for path in (target, end_file):
@@ -201,7 +201,12 @@ def main():
     args = parser.parse_args()
     kwartel = os.path.abspath(args.kwartel)
     sizes = [parse_size(s) for s in args.sizes.split()]
-    awk = shutil.which("awk")
+    # The yardstick is the fastest awk on the machine.
+    awks = []
+    for name in ("mawk", "gawk", "awk"):
+        path = shutil.which(name)
+        if path and os.path.realpath(path) not in [os.path.realpath(a) for a in awks]:
+            awks.append(path)
 
     work = tempfile.mkdtemp(prefix="kwartel-bench-")
     try:
@@ -221,8 +226,9 @@ def main():
 
         print("machine: %s" % machine())
         print("kwartel: %s" % kwartel)
-        print("awk:     %s" % subprocess.run([awk, "-W", "version"], capture_output=True, text=True).stdout.splitlines()[0]
-              if awk else "awk: none")
+        for a in awks:
+            version = subprocess.run([a, "-W", "version"], capture_output=True, text=True).stdout.splitlines()
+            print("awk:     %s (%s)" % (a, version[0] if version else "?"))
         print("every time is the best of %d runs; peak memory is the resident set (%s)"
               % (args.repeat, "GNU time %M" if GNU_TIME else "wait4 ru_maxrss, which counts the launcher too"))
         print()
@@ -238,8 +244,10 @@ def main():
             k = best_of(args.repeat, kwartel_run(kwartel, folder, telix_keys))
             total = summary_count(k[3], "Totaal aantal BBS-en       : ")
             c = best_of(args.repeat, lambda: run(["cat", list_path], folder))
-            a = best_of(args.repeat, lambda: run([awk, "-f", os.path.join(HERE, "parse.awk"), list_path], folder,
-                                                 capture=True)) if awk else None
+            timed = [(best_of(args.repeat, lambda: run([x, "-f", os.path.join(HERE, "parse.awk"), list_path], folder,
+                                                       capture=True)), x) for x in awks]
+            a = min(timed)[0] if timed else None
+            awk_note = ", ".join("%s %.3fs" % (os.path.basename(x), r[0]) for r, x in timed)
             e = best_of(args.repeat, kwartel_run(kwartel, folder, export_keys, "EXPORT", "KWARTEL.TXT"))
             rows[size] = (folder, k, e)
             print("%9s %8d %8.3fs %9.1f %8.3fs %8.3fs %11.2f %11.2f %7d KiB" % (
@@ -247,6 +255,8 @@ def main():
                 (a[0] / k[0]) if a else float("nan"), k[1]))
             print("%9s %8s %8.3fs %9.1f %9s %9s %11.2f %11.2f %7d KiB   (EXPORT, the text report)" % (
                 "", "", e[0], mb / e[0], "", "", e[0] / c[0], (a[0] / e[0]) if a else float("nan"), e[1]))
+            if len(timed) > 1:
+                print("%9s   awk: %s; the fastest is the yardstick" % ("", awk_note))
             if total != entries:
                 print("%9s   MISMATCH: the summary counts %s entries, the generator wrote %d" % ("", total, entries))
             if a and int(a[3].split()[0]) != entries:

@@ -16,8 +16,13 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 dir=$root/build-bench
 log=$dir/bench-build.log
 mkdir -p "$dir"
-if ! cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKWARTEL_TESTS=OFF >"$log" 2>&1 ||
-   ! cmake --build "$dir" -j4 >>"$log" 2>&1; then
+build() {
+  cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKWARTEL_TESTS=OFF >"$log" 2>&1 &&
+    cmake --build "$dir" -j4 >>"$log" 2>&1
+}
+# A cache from an older checkout can hold stale library choices: one retry
+# from a clean cache.
+if ! build && ! { rm -f "$dir/CMakeCache.txt"; build; }; then
   tail -20 "$log" >&2
   echo "bench: the Release build failed (full log: $log)" >&2
   exit 2

@@ -23,9 +23,14 @@ for tool in clang clang++; do
 done
 mkdir -p "$dir"
 log=$dir/fuzz-build.log
-if ! CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DKWARTEL_FUZZ=ON -DKWARTEL_TESTS=OFF \
-       -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$log" 2>&1 ||
-   ! cmake --build "$dir" -j"$jobs" --target "${targets[@]}" >>"$log" 2>&1; then
+build() {
+  CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DKWARTEL_FUZZ=ON -DKWARTEL_TESTS=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$log" 2>&1 &&
+    cmake --build "$dir" -j"$jobs" --target "${targets[@]}" >>"$log" 2>&1
+}
+# A cache from an older checkout can hold stale library choices: one retry
+# from a clean cache.
+if ! build && ! { rm -f "$dir/CMakeCache.txt"; build; }; then
   grep -E 'error|undefined reference' "$log" | head -20 >&2
   echo "fuzz: building the fuzz targets failed (full log: $log)" >&2
   exit 2

@@ -22,7 +22,10 @@ started=$SECONDS
 
 build() {  # folder, cmake options...
   local dir=$1; shift
-  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null && cmake --build "$dir" -j"$jobs"
+  configure_and_build() { cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null && cmake --build "$dir" -j"$jobs"; }
+  # A cache from an older checkout can hold stale library choices: one retry
+  # from a clean cache.
+  configure_and_build "$@" || { echo "test.sh: retrying $dir from a clean cache"; rm -f "$dir/CMakeCache.txt"; configure_and_build "$@"; }
 }
 
 # Runs ctest in a build folder; sets $tally to "N tests" or the failure count.
