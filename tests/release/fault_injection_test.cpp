@@ -61,6 +61,8 @@ struct Scenario {
   std::string finishedText;  // on the last screen of a finished session
 };
 
+void PrintTo(const Scenario& c, std::ostream* os) { *os << c.name; }
+
 const Scenario scenarios[] = {
     {"Conversion", {}, telixAnswers, "TELIX.FON", finishedRun},
     {"Report", {"EXPORT"}, exportAnswers, "KWARTEL.TXT", finishedRun},
@@ -205,6 +207,8 @@ struct FullDiskCase {
   std::string output;
 };
 
+void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
+
 class ReleaseFullDisk : public ::testing::TestWithParam<FullDiskCase> {};
 
 TEST_P(ReleaseFullDisk, ReportsAWriteErrorAndKeepsTheOldFile) {
@@ -246,6 +250,8 @@ struct ReadOnlyCase {
   std::string subfolder;  // the folder made read-only, "" for the current one
   std::string output;
 };
+
+void PrintTo(const ReadOnlyCase& c, std::ostream* os) { *os << c.name; }
 
 class ReleaseReadOnlyFolder : public ::testing::TestWithParam<ReadOnlyCase> {};
 
@@ -360,6 +366,8 @@ struct SignalCase {
   int signal;
 };
 
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
 class ReleaseSignalMidRun : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(ReleaseSignalMidRun, KeepsTheOldFileAndRemovesTheTemporary) {
@@ -402,6 +410,8 @@ struct QuestionCase {
   std::string shownText;
   bool hangUp;  // SIGHUP instead of Ctrl-C
 };
+
+void PrintTo(const QuestionCase& c, std::ostream* os) { *os << c.name; }
 
 class ReleaseTerminalInterrupt : public ::testing::TestWithParam<QuestionCase> {
  protected:
