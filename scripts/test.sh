@@ -2,10 +2,11 @@
 # Builds everything and runs every test; then the whole suite again, built
 # with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/, failing
 # on any report; the end-to-end tests then run the sanitized program); then
-# each fuzz target for a short while (build-fuzz/, clang).
+# each fuzz target for a short while (build-fuzz/, clang). Between the first
+# two, an install into a scratch prefix.
 #
 #   scripts/test.sh            # all three passes
-#   scripts/test.sh --quick    # the first pass only
+#   scripts/test.sh --quick    # the tests and the install only
 #
 # KWARTEL_FUZZ_SECONDS sets the time per fuzz target (default 20).
 set -uo pipefail
@@ -70,7 +71,30 @@ fuzz_pass() {
   return "$status"
 }
 
+# Installed into a scratch prefix: the program (its seal intact, so it still
+# runs), the manual page as man shows it, and the example files.
+install_pass() {
+  local prefix status=0
+  prefix=$(mktemp -d)
+  cmake --install "$root/build" --prefix "$prefix" >/dev/null || status=1
+  local page=$prefix/share/man/man1/kwartel.1 docs=$prefix/share/doc/kwartel/examples
+  [ -x "$prefix/bin/kwartel" ] || { echo "not installed: bin/kwartel"; status=1; }
+  [ -f "$page" ] || { echo "not installed: $page"; status=1; }
+  [ -f "$docs/ZEB0101.LST" ] && [ -f "$docs/PTTBASIS.DAT" ] || { echo "not installed: the examples"; status=1; }
+  if ((status == 0)); then
+    MANWIDTH=80 MANPAGER=cat man -l "$page" | grep -q "EXIT STATUS" || { echo "man -l cannot show $page"; status=1; }
+    local run=$prefix/run
+    mkdir "$run" && cp "$docs"/* "$run"/
+    (cd "$run" && printf 'x' | "$prefix/bin/kwartel" HELP) | grep -q "KWARTEL <Optie>" ||
+      { echo "the installed kwartel does not start"; status=1; }
+  fi
+  rm -rf "$prefix"
+  tally="bin, man page, examples"
+  return "$status"
+}
+
 pass "tests" tests_pass
+tally=""; pass "install" install_pass
 if [ -z "$quick" ]; then
   tally=""; pass "sanitizers" sanitized_pass
   tally=""; pass "fuzz smoke" fuzz_pass
