@@ -71,6 +71,7 @@ TEST(ReleaseManPage, QuotesTheProgramTextsExactly) {
       "Meerdere ZEB-lijsten gevonden, delete de oude ZEB-lijst(en)!",
       "PTTBASIS.DAT niet gevonden!",
       "Fout bij lezen PTTBASIS.DAT!",
+      "PTTBASIS.DAT bevat meer dan 200 basisgebieden!",
       "Klaar! Rename PTTBASIS.NEW naar PTTBASIS.DAT.",
       "[Exporteren naar KWARTEL.TXT  (ASCII)]",
       "KWARTEL <Optie>",
