@@ -1,15 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing.
+# Installs the Debian packages the build, the tests, the sanitizer and fuzz
+# builds, the manual page check and the benchmark need, when missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libncurses-dev libgtest-dev googletest libbenchmark-dev tmux groff man-db python3 gawk)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
+packages=(
+  cmake ninja-build g++ pkg-config      # the build
+  libncurses-dev                        # the terminal
+  libgtest-dev googletest               # the tests
+  libbenchmark-dev
+  clang                                 # the fuzz build (libFuzzer)
+  tmux                                  # the tests and the benchmark in a real terminal
+  groff man-db                          # the manual page check
+  time gawk python3                     # the benchmark
+)
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+updated=""
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+install() {
+  local missing=()
+  for p in "$@"; do installed "$p" || missing+=("$p"); done
+  ((${#missing[@]})) || return 0
   echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  if [ -z "$updated" ]; then $sudo apt-get update -qq; updated=1; fi
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+install "${packages[@]}"
+
+# The runtimes of libFuzzer and the sanitizers for clang live in a package
+# named after clang's major version (libclang-rt-14-dev on Debian 12).
+major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
+if [ -n "$major" ]; then
+  if apt-cache show "libclang-rt-$major-dev" >/dev/null 2>&1; then
+    install "libclang-rt-$major-dev"
+  fi
 fi

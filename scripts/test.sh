@@ -1,8 +1,109 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test.
-set -euo pipefail
+# Builds everything and runs every test; then the whole suite again, built
+# with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/, failing
+# on any report; the end-to-end tests then run the sanitized program); then
+# each fuzz target for a short while (build-fuzz/, clang). Between the first
+# two, an install into a scratch prefix.
+#
+#   scripts/test.sh            # all three passes
+#   scripts/test.sh --quick    # the tests and the install only
+#
+# KWARTEL_FUZZ_SECONDS sets the time per fuzz target (default 20).
+set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" "$root/build"
-cd "$root/build"
-ctest --output-on-failure -j"$(nproc)"
+quick=""
+[ "${1:-}" = "--quick" ] && quick=1
+jobs=$(nproc); ((jobs > 4)) && jobs=4
+
+"$root/scripts/install-deps.sh" || { echo "test.sh: installing the packages failed"; exit 1; }
+
+summary=()
+failed=0
+started=$SECONDS
+
+build() {  # folder, cmake options...
+  local dir=$1; shift
+  configure_and_build() { cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null && cmake --build "$dir" -j"$jobs"; }
+  # A cache from an older checkout can hold stale library choices: one retry
+  # from a clean cache.
+  configure_and_build "$@" || { echo "test.sh: retrying $dir from a clean cache"; rm -f "$dir/CMakeCache.txt"; configure_and_build "$@"; }
+}
+
+# Runs ctest in a build folder; sets $tally to "N tests" or the failure count.
+run_tests() {
+  local dir=$1 log
+  log=$(mktemp)
+  (cd "$dir" && ctest --output-on-failure -j"$jobs") 2>&1 | tee "$log"
+  local status=${PIPESTATUS[0]}
+  tally=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2 tests, \1 failed/p' "$log" | tail -1)
+  rm -f "$log"
+  return "$status"
+}
+
+pass() {  # name, command...
+  local name=$1; shift
+  local t0=$SECONDS
+  echo "==== $name"
+  if "$@"; then
+    summary+=("$name: passed ($(describe) in $((SECONDS - t0))s)")
+  else
+    summary+=("$name: FAILED ($(describe))")
+    failed=$((failed + 1))
+  fi
+}
+tally=""
+describe() { echo "${tally:-see above}"; }
+
+tests_pass() { build "$root/build" && run_tests "$root/build"; }
+sanitized_pass() {
+  build "$root/build-asan" -DKWARTEL_SANITIZE=ON || return 1
+  ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    run_tests "$root/build-asan"
+}
+fuzz_pass() {
+  local log
+  log=$(mktemp)
+  "$root/fuzz/run.sh" "${KWARTEL_FUZZ_SECONDS:-20}" 2>&1 | tee "$log"
+  local status=${PIPESTATUS[0]}
+  tally=$(grep -c 'runs, .* no fault' "$log") && tally="$tally targets clean"
+  rm -f "$log"
+  return "$status"
+}
+
+# Installed into a scratch prefix: the program (its seal intact, so it still
+# runs), the manual page as man shows it, and the example files.
+install_pass() {
+  local prefix status=0
+  prefix=$(mktemp -d)
+  cmake --install "$root/build" --prefix "$prefix" >/dev/null || status=1
+  local page=$prefix/share/man/man1/kwartel.1 docs=$prefix/share/doc/kwartel/examples
+  [ -x "$prefix/bin/kwartel" ] || { echo "not installed: bin/kwartel"; status=1; }
+  [ -f "$page" ] || { echo "not installed: $page"; status=1; }
+  [ -f "$docs/ZEB0101.LST" ] && [ -f "$docs/PTTBASIS.DAT" ] || { echo "not installed: the examples"; status=1; }
+  if ((status == 0)); then
+    MANWIDTH=80 MANPAGER=cat man -l "$page" | grep -q "EXIT STATUS" || { echo "man -l cannot show $page"; status=1; }
+    local run=$prefix/run
+    mkdir "$run" && cp "$docs"/* "$run"/
+    (cd "$run" && printf 'x' | "$prefix/bin/kwartel" HELP) | grep -q "KWARTEL <Optie>" ||
+      { echo "the installed kwartel does not start"; status=1; }
+  fi
+  rm -rf "$prefix"
+  tally="bin, man page, examples"
+  return "$status"
+}
+
+pass "tests" tests_pass
+tally=""; pass "install" install_pass
+if [ -z "$quick" ]; then
+  tally=""; pass "sanitizers" sanitized_pass
+  tally=""; pass "fuzz smoke" fuzz_pass
+fi
+
+echo "==== summary"
+for line in "${summary[@]}"; do echo "  $line"; done
+if ((failed)); then
+  echo "test.sh: $failed of ${#summary[@]} passes FAILED after $((SECONDS - started))s"
+  exit 1
+fi
+echo "test.sh: all ${#summary[@]} passes green in $((SECONDS - started))s"

@@ -112,6 +112,13 @@ void installHandlers() {
     if (!(previousActions[i].sa_flags & SA_SIGINFO) && previousActions[i].sa_handler == SIG_IGN) continue;
     sigaction(handledSignals[i], &action, nullptr);
   }
+  // A file-size limit (ulimit -f) must fail the write, as a full disk does,
+  // so the run reports error 101 and removes its temporary file; the
+  // signal's default action would kill the process and leave both undone.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 void removeAllTemporaries() {

@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""Writes a BBS list in the list's fixed-column layout, of any size, the same
+bytes for the same seed; and a small PTTBASIS.DAT to go with it.
+
+    gen_list.py --size 100M --seed 1 --out ZEB0101.LST [--basis PTTBASIS.DAT]
+
+The layout (columns from 1): name 1-27, status 31, area code 32-36, a dash in
+37, local number 38-45, speed flags 48-53 (one column per flag: 1 2 9 4 T 8),
+on-line hours "HH-HH" in 61-65 for some entries, then 0 to 3 description lines
+with their text from column 29, then an empty line. Lines end in CR LF. A few
+header lines and an empty line come first; they are never parsed.
+
+It prints the number of entries written, so a run's total can be checked.
+"""
+
+import argparse
+import random
+import struct
+import sys
+
+FLAGS = "1294T8"
+STATUS = [" "] * 12 + ["+", "*", "-", "!"]
+WORDS = ("Bestanden berichten FidoNet echomail spelletjes DOORS shareware Telix "
+         "scripts programmeren regio nieuws modems knooppunt databank hobby radio "
+         "computer club gratis Amiga Atari PC muziek foto's snel groot klein open "
+         "dag nacht leden upload download CD-ROM").split()
+NAME_WORDS = ("Grachtengordel Zaanse Molen Maasstad Hofstad Domstad Martini Toren "
+              "Purmerend Hoogezand Express Noorder Zuider Polder Dijk Haven Brug "
+              "Kasteel Duin Tulp Windmolen Sluis Kanaal Veen Heide").split()
+# Area codes the generator uses; the first few are in the base-area table
+# below, so base-area lookups and local-call shortening get exercised.
+AREA_CODES = ["020", "075", "0299", "010", "070", "050", "0598", "030", "040",
+              "043", "053", "058", "0113", "0161", "0222", "0320", "0418", "0546"]
+
+
+def parse_size(text):
+    text = text.strip().upper()
+    factor = 1
+    for suffix, f in (("K", 1 << 10), ("M", 1 << 20), ("G", 1 << 30)):
+        if text.endswith(suffix):
+            factor, text = f, text[:-1]
+            break
+    return int(float(text) * factor)
+
+
+def entry_line(rng):
+    name = " ".join(rng.choice(NAME_WORDS) for _ in range(rng.randint(1, 3)))
+    if rng.random() < 0.5:
+        name += " BBS"
+    name = name[:27].ljust(27)
+    status = rng.choice(STATUS)
+    roll = rng.random()
+    if roll < 0.01:
+        number = "OFFLINE".ljust(15)
+    elif roll < 0.02:
+        number = "NAAM-MOD".ljust(15)
+    else:
+        area = rng.choice(AREA_CODES)
+        local = str(rng.randint(10 ** (9 - len(area) - 1), 10 ** (9 - len(area)) - 1))
+        number = area.ljust(5) + "-" + local.ljust(8) + " "
+    top = rng.randint(0, 5)
+    flags = "".join(FLAGS[i] if i <= top and (i == top or rng.random() < 0.8) else " " for i in range(6))
+    line = name + "   " + status + number + " " + flags
+    if rng.random() < 0.2:
+        start = rng.randint(0, 23)
+        line = line.ljust(60) + "%02d-%02d" % (start, (start + rng.randint(1, 12)) % 24)
+    return line.rstrip(" ")
+
+
+def description_line(rng):
+    words = []
+    length = 0
+    limit = rng.randint(10, 50)
+    while True:
+        w = rng.choice(WORDS)
+        if length + len(w) + (1 if words else 0) > limit:
+            break
+        words.append(w)
+        length += len(w) + (1 if len(words) > 1 else 0)
+    text = " ".join(words) or "BBS"
+    if rng.random() < 0.1:
+        text = text[:48] + " \x82"  # an accented letter of code page 437
+    return " " * 28 + text
+
+
+def write_list(path, size, seed):
+    rng = random.Random(seed)
+    header = [
+        "ZEB-lijst van Nederlandse BBS-en (gegenereerd voor metingen)",
+        "Naam                          Nummer         Snelheid     Uren",
+    ]
+    out = bytearray()
+    for h in header:
+        out += h.encode("latin-1") + b"\r\n"
+    out += b"\r\n"
+    entries = 0
+    chunk = []
+    written = len(out)
+    with open(path, "wb") as f:
+        f.write(out)
+        while written < size:
+            lines = [entry_line(rng)]
+            for _ in range(rng.choices((0, 1, 2, 3), weights=(10, 35, 50, 5))[0]):
+                lines.append(description_line(rng))
+            block = ("\r\n".join(lines) + "\r\n\r\n").encode("latin-1")
+            chunk.append(block)
+            written += len(block)
+            entries += 1
+            if len(chunk) >= 4096:
+                f.write(b"".join(chunk))
+                chunk.clear()
+        f.write(b"".join(chunk))
+    return entries, written
+
+
+def write_basis(path):
+    # Rows: base-area number, then up to 16 area codes, normalised (leading 0
+    # dropped, the last of more than two digits replaced by 0).
+    rows = [
+        [20, 20, 2990, 750, 2220],
+        [10, 10, 1800, 1860],
+        [70, 70, 790, 1740],
+        [50, 50, 5980, 5940, 5120],
+        [30, 30, 3430, 3460],
+        [40, 40, 4900, 4970],
+    ]
+    with open(path, "wb") as f:
+        for row in rows:
+            row = (row + [0] * 17)[:17]
+            f.write(struct.pack("<17h", *row))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--size", default="1M", help="size in bytes, or with K, M or G")
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--out", required=True, help="the list file to write")
+    parser.add_argument("--basis", help="also write this PTTBASIS.DAT")
+    args = parser.parse_args()
+    entries, written = write_list(args.out, parse_size(args.size), args.seed)
+    if args.basis:
+        write_basis(args.basis)
+    print(entries)
+    print("wrote %s: %d entries, %d bytes" % (args.out, entries, written), file=sys.stderr)
+
+
+if __name__ == "__main__":
+    main()

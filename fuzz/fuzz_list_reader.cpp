@@ -1,0 +1,98 @@
+// The BBS list through the entry reader and the selection rules, under
+// settings taken from the front of the input; the rest of the input is the
+// list. It is read through the real file layer, as a run reads it, and the
+// loop is the run's: a line, processEntry after an empty line, until the end.
+// Every selected entry is also turned into its phone directory record.
+
+#include <cstdint>
+#include <memory>
+
+#include "console/console.h"
+#include "console/scripted_backend.h"
+#include "fuzz_support.h"
+#include "list/process_entry.h"
+#include "list/run_state.h"
+#include "output/telix_directory.h"
+#include "platform/dos_text_reader.h"
+#include "platform/posix_file_system.h"
+
+namespace {
+
+using namespace kwartel;
+
+constexpr long speeds[] = {1200, 2400, 9600, 14400, 19200, 28800};
+
+void takeSettings(fuzz::ByteSource& in, RunState& state) {
+  ConversionSettings& s = state.settings;
+  std::uint8_t flags = in.next();
+  s.onlyBaseArea = flags & 0x01;
+  s.markBaseArea = flags & 0x02;
+  s.onlyMaxSpeed = flags & 0x04;
+  s.onlyNew = flags & 0x08;
+  s.only24Hours = flags & 0x10;
+  s.dropNoNumber = flags & 0x20;
+  s.onlyKeyword = flags & 0x40;
+  s.markKeyword = flags & 0x80;
+  std::uint8_t mode = in.next();
+  s.outputMode = mode & 0x01 ? OutputMode::textExport : OutputMode::telixDirectory;
+  s.offlineReport = mode & 0x02;
+  s.speedChoice = 1 + in.next() % 6;
+  s.maxSpeed = speeds[s.speedChoice - 1];
+  s.protocolChoice = 1 + in.next() % 13;
+  s.emulationChoice = 1 + in.next() % 6;
+  s.keyword = in.take(in.next() % 21);
+  s.typedAreaCode = in.take(in.next() % 7);
+  s.globalPassword = in.take(in.next() % 15);
+  s.globalScript = in.take(in.next() % 16);
+  s.manualSelection = false;  // the form waits for keys: not what this target is about
+
+  clearBaseAreaTable(state.baseAreas);
+  state.baseAreas.rowCount = in.next() % 4;
+  for (int r = 1; r <= state.baseAreas.rowCount; ++r)
+    for (int slot = 0; slot < BaseAreaRow::slotCount; ++slot) {
+      auto low = in.next();
+      auto high = in.next();
+      state.baseAreas.setSlot(r, slot, static_cast<std::int16_t>(low | (high << 8)));
+    }
+  s.ownAreaRow = in.next() % (state.baseAreas.rowCount + 1);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::ByteSource in(data, size);
+  ScriptedBackend backend{std::string()};
+  Console console(backend);
+  PosixFileSystem files(fuzz::scratchFolder());
+  RunState state(console, files);
+  takeSettings(in, state);
+  bool telix = state.settings.outputMode == OutputMode::telixDirectory;
+
+  fuzz::writeScratchFile("ZEB1.LST", in.rest(), in.restSize());
+  IoStatus status;
+  std::unique_ptr<File> file = files.open("ZEB1.LST", OpenMode::read, status);
+  if (!file) __builtin_trap();  // the file was just written
+  state.listFile = "ZEB1.LST";
+  state.list = std::make_unique<DosTextReader>(std::move(file), state.listFile);
+
+  if (telix) {
+    // openTelixDirectory's two calls before the first line is read.
+    processEntry(state);
+    processEntry(state);
+    state.primingCalls = 2;
+    state.entry.name.clear();
+    state.entry.number.clear();
+  }
+  state.blockStart = false;
+  do {
+    state.list->readLine(state.currentLine);
+    if (state.blockStart) processEntry(state);
+    if (state.currentLine.empty()) state.blockStart = true;
+    if (state.blockStart && state.entry.selected && !state.entry.name.empty() && telix) {
+      auto record = composeDirectoryEntry(state);
+      (void)record;
+    }
+  } while (!state.list->atEnd());
+  state.list->close();
+  return 0;
+}

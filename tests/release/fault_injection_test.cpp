@@ -1,0 +1,485 @@
+// What a user's files go through when things fail. In-process: every file
+// operation of a whole conversion, report or editor session is failed in
+// turn (the failing double around the real file layer), and each time the
+// old output is byte for byte as it was unless the run finished, no
+// temporary file is left, and the run ended with a clear error. Then the
+// built program, for the failures a user meets: a full disk (ulimit -f), a
+// folder that cannot be written, SIGINT and SIGHUP in the middle of a run,
+// and Ctrl-C and hang-up at each kind of question in a real terminal.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/program.h"
+#include "console/multitasker.h"
+#include "console/scripted_backend.h"
+#include "platform/failing_file_system.h"
+#include "platform/posix_file_system.h"
+#include "platform/program_end.h"
+#include "platform/self_check.h"
+#include "support/test_support.h"
+#include "support/tmux_session.h"
+
+namespace kwartel {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Test names from the cases' own names.
+template <typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case>& p) {
+  return p.param.name;
+}
+
+const std::string examples = std::string(KWARTEL_SOURCE_DIR) + "/examples/";
+
+// The dialogue with its defaults and own area code 020, then O at the
+// existing-file question.
+const std::string telixAnswers = "020\n" "nn" "\n" "nnnnnn" "\n\n" "nn" "\n" "n" "O";
+// EXPORT asks fewer questions, and replaces KWARTEL.TXT without asking.
+const std::string exportAnswers = "020\n" "n" "\n" "nnnnn" "n";
+// The editor: slot 3 of the first row becomes 555, then a key per row.
+const std::string editorAnswers = "V3\n555\n" "xxxxx";
+
+const std::string finishedRun = "ZEBlijst is gekonverteerd!";
+const std::string finishedEditor = "Klaar! Rename PTTBASIS.NEW naar PTTBASIS.DAT.";
+const std::string abortMessage = "KWARTEL afgebroken.";
+
+struct Scenario {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string keys;
+  std::string output;        // the file the session replaces
+  std::string finishedText;  // on the last screen of a finished session
+};
+
+void PrintTo(const Scenario& c, std::ostream* os) { *os << c.name; }
+
+const Scenario scenarios[] = {
+    {"Conversion", {}, telixAnswers, "TELIX.FON", finishedRun},
+    {"Report", {"EXPORT"}, exportAnswers, "KWARTEL.TXT", finishedRun},
+    {"Editor", {"EDIT"}, editorAnswers, "PTTBASIS.NEW", finishedEditor},
+};
+
+std::string oldBytesOf(const std::string& output) { return "the user's old " + output + "\r\n\x1a"; }
+
+void populate(const test::TempFolder& folder, const Scenario& scenario) {
+  for (const char* name : {"ZEB0101.LST", "PTTBASIS.DAT"})
+    std::filesystem::copy_file(examples + name, folder.file(name));
+  folder.write(scenario.output, oldBytesOf(scenario.output));
+}
+
+std::string exampleBaseAreas() {
+  test::TempFolder scratch;
+  std::filesystem::copy_file(examples + "PTTBASIS.DAT", scratch.file("PTTBASIS.DAT"));
+  return scratch.read("PTTBASIS.DAT").value();
+}
+
+struct Outcome {
+  int exitCode = -1;
+  std::string screen;
+  std::string err;
+  long operations = 0;
+};
+
+// The whole program in-process on the folder, its file operations counted,
+// the Nth failing with `failCode` (0: none fails).
+Outcome runThroughFailingFiles(const test::TempFolder& folder, const Scenario& scenario, long failAt, int failCode) {
+  PosixFileSystem posix(folder.path());
+  FailingFileSystem files(posix, failAt, failCode);
+  ScriptedBackend backend(scenario.keys);
+  Console console(backend);
+  FixedSelfCheck selfCheck(true);
+  NoMultitasker multitasker;
+  EnvironmentLookup environment = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+  ProgramContext context{console, files, selfCheck, multitasker, environment, scenario.arguments};
+  testing::internal::CaptureStderr();
+  Outcome outcome;
+  outcome.exitCode = runProgram(context);
+  outcome.err = testing::internal::GetCapturedStderr();
+  outcome.screen = screenAsText(console.screen());
+  outcome.operations = files.operations();
+  return outcome;
+}
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class ReleaseFaultInjection : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(ReleaseFaultInjection, EveryFailedOperationKeepsTheOldFileAndEndsClearly) {
+  const Scenario& scenario = GetParam();
+  const std::string oldBytes = oldBytesOf(scenario.output);
+  const std::string baseAreas = exampleBaseAreas();
+  const std::vector<std::string> names = [&] {
+    std::vector<std::string> n{"PTTBASIS.DAT", "ZEB0101.LST", scenario.output};
+    std::sort(n.begin(), n.end());
+    return n;
+  }();
+
+  test::TempFolder reference;
+  populate(reference, scenario);
+  Outcome clean = runThroughFailingFiles(reference, scenario, 0, 0);
+  ASSERT_EQ(clean.exitCode, 0) << clean.err << clean.screen;
+  ASSERT_TRUE(contains(clean.screen, scenario.finishedText)) << clean.screen;
+  const std::string newBytes = reference.read(scenario.output).value_or("");
+  ASSERT_NE(newBytes, oldBytes);
+  ASSERT_GT(clean.operations, 3);
+  RecordProperty("operations", std::to_string(clean.operations));
+
+  for (int failCode : {101, 5}) {
+    for (long n = 1; n <= clean.operations; ++n) {
+      SCOPED_TRACE("operation " + std::to_string(n) + " of " + std::to_string(clean.operations) + " fails with " +
+                   std::to_string(failCode));
+      test::TempFolder folder;
+      populate(folder, scenario);
+      Outcome o = runThroughFailingFiles(folder, scenario, n, failCode);
+
+      EXPECT_EQ(folder.names(), names) << "a temporary file was left";
+      EXPECT_EQ(folder.read("PTTBASIS.DAT"), baseAreas);
+      std::string now = folder.read(scenario.output).value_or("(missing)");
+      bool finished = o.exitCode == 0 && contains(o.screen, scenario.finishedText);
+      if (finished) {
+        EXPECT_EQ(now, newBytes);
+        EXPECT_EQ(o.err, "");
+        continue;
+      }
+      // The finished file may already stand in the old one's place when only
+      // the folder's sync after the rename failed; nothing in between.
+      if (now == newBytes)
+        EXPECT_TRUE(contains(o.err, "folder sync")) << o.err;
+      else
+        EXPECT_EQ(now, oldBytes);
+      if (o.exitCode == 0) {
+        EXPECT_TRUE(contains(o.screen, abortMessage)) << o.screen;
+      } else {
+        EXPECT_NE(o.exitCode, exitInputExhausted) << "the failure made the program ask for more keys\n" << o.screen;
+        EXPECT_EQ(o.err.rfind("Runtime error " + std::to_string(o.exitCode) + ": ", 0), 0u) << o.err;
+        EXPECT_TRUE(contains(o.err, "(")) << "the message names no file: " << o.err;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, ReleaseFaultInjection, ::testing::ValuesIn(scenarios),
+                         caseName<Scenario>);
+
+// ---- The built program.
+
+// A list of `count` entries, each with two description lines.
+std::string generatedList(int count) {
+  std::vector<std::string> lines{"ZEB-lijst", ""};
+  for (int i = 0; i < count; ++i) {
+    std::string number = std::to_string(1000000 + i);
+    std::string name = "BBS nummer " + std::to_string(i);
+    name.resize(30, ' ');
+    lines.push_back(name + " 075  -" + number + "  1294T8");
+    lines.push_back(std::string(28, ' ') + "Bestanden en berichten, nummer " + std::to_string(i));
+    lines.push_back(std::string(28, ' ') + "Tweede regel van de beschrijving");
+    lines.push_back("");
+  }
+  return test::dosLines(lines);
+}
+
+struct BinaryFolder {
+  explicit BinaryFolder(int entries = 0) {
+    if (entries > 0)
+      folder.write("ZEB0101.LST", generatedList(entries));
+    else
+      std::filesystem::copy_file(examples + "ZEB0101.LST", folder.file("ZEB0101.LST"));
+    std::filesystem::copy_file(examples + "PTTBASIS.DAT", folder.file("PTTBASIS.DAT"));
+  }
+  test::TempFolder folder;
+};
+
+// With `ulimit -f` a write past the limit fails as on a full disk.
+struct FullDiskCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string keys;
+  std::string output;
+};
+
+void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
+
+class ReleaseFullDisk : public ::testing::TestWithParam<FullDiskCase> {};
+
+TEST_P(ReleaseFullDisk, ReportsAWriteErrorAndKeepsTheOldFile) {
+  const FullDiskCase& c = GetParam();
+  BinaryFolder run(400);  // some 35 KB of phone directory, far more report
+  run.folder.write(c.output, oldBytesOf(c.output));
+  std::vector<std::string> arguments{"-c", "ulimit -f 4 && exec \"$0\" \"$@\"", KWARTEL_BINARY};
+  arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+  test::BinaryResult result = test::runBinary("/bin/bash", arguments, run.folder.path(), c.keys);
+  EXPECT_EQ(result.exitCode, 101) << result.err << result.out;
+  EXPECT_EQ(result.err.rfind("Runtime error 101: ", 0), 0u) << result.err;
+  EXPECT_TRUE(contains(result.err, c.output)) << result.err;
+  EXPECT_EQ(run.folder.read(c.output), oldBytesOf(c.output));
+  EXPECT_EQ(run.folder.names().size(), 3u) << "a temporary file was left";
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, ReleaseFullDisk,
+                         ::testing::Values(FullDiskCase{"PhoneDirectory", {}, telixAnswers, "TELIX.FON"},
+                                           FullDiskCase{"Report", {"EXPORT"}, exportAnswers, "KWARTEL.TXT"}),
+                         caseName<FullDiskCase>);
+
+// A folder where nothing can be created, even by root: the run stops with
+// the abort message before anything is written.
+TEST(ReleaseUnwritableFolder, TelixFolderWhereNothingCanBeCreated) {
+  BinaryFolder run;
+  std::string keys = "020\n" "nn" "\n" "nnnnnn" "\n\n" "nn" "/proc/1\n" "n";
+  test::BinaryResult result = test::runBinary(KWARTEL_BINARY, {}, run.folder.path(), keys);
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_TRUE(contains(result.out, abortMessage)) << result.out;
+  EXPECT_FALSE(contains(result.out, finishedRun)) << result.out;
+  EXPECT_EQ(run.folder.names(), (std::vector<std::string>{"PTTBASIS.DAT", "ZEB0101.LST"}));
+}
+
+// Permissions hold back everyone but root.
+struct ReadOnlyCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string keys;
+  std::string subfolder;  // the folder made read-only, "" for the current one
+  std::string output;
+};
+
+void PrintTo(const ReadOnlyCase& c, std::ostream* os) { *os << c.name; }
+
+class ReleaseReadOnlyFolder : public ::testing::TestWithParam<ReadOnlyCase> {};
+
+TEST_P(ReleaseReadOnlyFolder, KeepsTheOldFileAndLeavesNothing) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  const ReadOnlyCase& c = GetParam();
+  BinaryFolder run;
+  std::string folder = c.subfolder.empty() ? run.folder.path() : run.folder.file(c.subfolder);
+  std::filesystem::create_directories(folder);
+  std::string target = folder + "/" + c.output;
+  {
+    std::ofstream out(target, std::ios::binary);
+    out << oldBytesOf(c.output);
+  }
+  auto namesBefore = [&] {
+    std::vector<std::string> n;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+  };
+  std::vector<std::string> before = namesBefore();
+  ::chmod(folder.c_str(), 0555);
+  test::BinaryResult result = test::runBinary(KWARTEL_BINARY, c.arguments, run.folder.path(), c.keys);
+  ::chmod(folder.c_str(), 0755);
+  bool aborted = result.exitCode == 0 && contains(result.out, abortMessage);
+  bool error = result.exitCode != 0 && result.err.rfind("Runtime error " + std::to_string(result.exitCode) + ": ", 0) == 0;
+  EXPECT_TRUE(aborted || error) << result.exitCode << "\n" << result.err << result.out;
+  EXPECT_FALSE(contains(result.out, finishedRun)) << result.out;
+  EXPECT_EQ(namesBefore(), before);
+  std::ifstream in(target, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), oldBytesOf(c.output));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, ReleaseReadOnlyFolder,
+    ::testing::Values(ReadOnlyCase{"TelixFolder", {}, "020\n" "nn" "\n" "nnnnnn" "\n\n" "nn" "telix\n" "n" "O", "telix",
+                                   "TELIX.FON"},
+                      ReadOnlyCase{"ReportFolder", {"EXPORT"}, exportAnswers, "", "KWARTEL.TXT"}),
+    caseName<ReadOnlyCase>);
+
+// The program in scripted mode, its input a pipe kept open: with manual
+// selection it waits for a key per entry, in the middle of the run, with its
+// temporary file open.
+class ScriptedChild {
+ public:
+  ScriptedChild(const std::string& folder, const std::vector<std::string>& arguments) {
+    int in[2];
+    if (::pipe(in) != 0) throw std::runtime_error("pipe failed");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::dup2(in[0], 0);
+      int devNull = ::open("/dev/null", O_WRONLY);
+      ::dup2(devNull, 1);
+      ::dup2(devNull, 2);
+      ::close(in[0]);
+      ::close(in[1]);
+      if (::chdir(folder.c_str()) != 0) ::_exit(126);
+      std::vector<char*> argv{const_cast<char*>(KWARTEL_BINARY)};
+      for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      ::execv(KWARTEL_BINARY, argv.data());
+      ::_exit(127);
+    }
+    ::close(in[0]);
+    input_ = in[1];
+  }
+  ~ScriptedChild() {
+    if (input_ >= 0) ::close(input_);
+    if (pid_ > 0 && !reaped_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  void send(const std::string& keys) {
+    if (::write(input_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) ADD_FAILURE() << "write";
+  }
+  void signal(int number) { ::kill(pid_, number); }
+  // The wait status, or -1 when the program does not end within 10 s.
+  int wait() {
+    auto end = std::chrono::steady_clock::now() + 10s;
+    int status = 0;
+    while (std::chrono::steady_clock::now() < end) {
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        reaped_ = true;
+        return status;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int input_ = -1;
+  bool reaped_ = false;
+};
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (done()) return true;
+    std::this_thread::sleep_for(10ms);
+  }
+  return done();
+}
+
+struct SignalCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string keys;  // up to the manual selection, which is answered J
+  std::string output;
+  int signal;
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+
+class ReleaseSignalMidRun : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(ReleaseSignalMidRun, KeepsTheOldFileAndRemovesTheTemporary) {
+  const SignalCase& c = GetParam();
+  BinaryFolder run(50);
+  run.folder.write(c.output, oldBytesOf(c.output));
+  ScriptedChild child(run.folder.path(), c.arguments);
+  child.send(c.keys);
+  // The run has begun when its temporary file stands beside the old one.
+  ASSERT_TRUE(waitUntil([&] { return run.folder.names().size() == 4; })) << "no temporary file appeared";
+  child.send("\n\n\n");  // three entries accepted by hand, then it waits for the fourth
+  std::this_thread::sleep_for(100ms);
+  child.signal(c.signal);
+  int status = child.wait();
+  ASSERT_NE(status, -1) << "the program did not end";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << "wait status " << status;
+  EXPECT_EQ(run.folder.read(c.output), oldBytesOf(c.output));
+  EXPECT_EQ(run.folder.names().size(), 3u) << "a temporary file was left";
+}
+
+const std::string telixManual = "020\n" "nn" "\n" "nnnnnn" "\n\n" "nn" "\n" "j" "O";
+const std::string exportManual = "020\n" "n" "\n" "nnnnn" "j";
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, ReleaseSignalMidRun,
+    ::testing::Values(SignalCase{"InterruptPhoneDirectory", {}, telixManual, "TELIX.FON", SIGINT},
+                      SignalCase{"HangUpPhoneDirectory", {}, telixManual, "TELIX.FON", SIGHUP},
+                      SignalCase{"TerminatePhoneDirectory", {}, telixManual, "TELIX.FON", SIGTERM},
+                      SignalCase{"InterruptReport", {"EXPORT"}, exportManual, "KWARTEL.TXT", SIGINT},
+                      SignalCase{"HangUpReport", {"EXPORT"}, exportManual, "KWARTEL.TXT", SIGHUP}),
+    caseName<SignalCase>);
+
+// ---- In a real terminal: Ctrl-C and hang-up at every kind of question.
+
+struct QuestionCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  // tmux key names that lead to the question, and a text that shows it.
+  std::vector<std::string> keys;
+  std::string shownText;
+  bool hangUp;  // SIGHUP instead of Ctrl-C
+};
+
+void PrintTo(const QuestionCase& c, std::ostream* os) { *os << c.name; }
+
+class ReleaseTerminalInterrupt : public ::testing::TestWithParam<QuestionCase> {
+ protected:
+  void SetUp() override {
+    if (!test::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    for (const char* name : {"ZEB0101.LST", "PTTBASIS.DAT"})
+      std::filesystem::copy_file(examples + name, folder.file(name));
+    folder.write("TELIX.FON", oldBytesOf("TELIX.FON"));
+  }
+  test::TempFolder folder;
+};
+
+TEST_P(ReleaseTerminalInterrupt, RestoresTheTerminalAndKeepsTheFiles) {
+  const QuestionCase& c = GetParam();
+  const std::vector<std::string> names = folder.names();
+  const std::string baseAreas = folder.read("PTTBASIS.DAT").value();
+  test::TmuxSession session(80, 25, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  std::string command = "clear; cd " + test::shellQuoted(folder.path()) + " && " + KWARTEL_BINARY;
+  for (const auto& a : c.arguments) command += " " + a;
+  session.type(command + "; echo EXIT=$?");
+  for (const auto& k : c.keys) {
+    if (k.rfind("wait:", 0) == 0) {
+      ASSERT_TRUE(session.waitForText(k.substr(5))) << session.screen();
+      continue;
+    }
+    session.send(k);
+  }
+  ASSERT_TRUE(session.waitForText(c.shownText)) << session.screen();
+  if (c.hangUp) {
+    int status = 0;
+    test::run("pkill -HUP -P " + session.display("#{pane_pid}"), &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(session.waitForText("EXIT=129")) << session.screen();
+  } else {
+    session.send("C-c");
+    ASSERT_TRUE(session.waitForText("EXIT=130")) << session.screen();
+  }
+  session.type("stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo | tr '\\n' ' '; echo STTY");
+  EXPECT_TRUE(session.waitForText("icanon echo STTY")) << session.screen();
+  EXPECT_EQ(folder.names(), names);
+  EXPECT_EQ(folder.read("TELIX.FON"), oldBytesOf("TELIX.FON"));
+  EXPECT_EQ(folder.read("PTTBASIS.DAT"), baseAreas);
+}
+
+const std::vector<std::string> toTheSpeedChoice = {"wait:Type uw netnummer", "0", "2", "0", "Enter",
+                                                   "wait:basisgebied konverteren", "n", "n"};
+std::vector<std::string> then(std::vector<std::string> keys, std::initializer_list<std::string> more) {
+  keys.insert(keys.end(), more);
+  return keys;
+}
+const std::vector<std::string> toTheDirectory =
+    then(toTheSpeedChoice, {"Enter", "n", "n", "n", "n", "n", "n", "Enter", "Enter", "n", "n"});
+const std::vector<std::string> toTheExistingFile = then(toTheDirectory, {"wait:In welke directory", "Enter", "n"});
+
+INSTANTIATE_TEST_SUITE_P(
+    Questions, ReleaseTerminalInterrupt,
+    ::testing::Values(
+        QuestionCase{"AreaCodeLine", {}, {"wait:Type uw netnummer", "0", "2"}, "Type uw netnummer", false},
+        QuestionCase{"YesNo", {}, then(toTheSpeedChoice, {"Enter"}), "max. snelheid", false},
+        QuestionCase{"SpeedChoice", {}, then(toTheSpeedChoice, {"Space"}), "Hoogste lijnsnelheid", false},
+        QuestionCase{"DirectoryLine", {}, then(toTheDirectory, {"C", ":"}), "In welke directory", false},
+        QuestionCase{"ExistingFile", {}, toTheExistingFile, "bestaat reeds", false},
+        QuestionCase{"EditorNumber", {"EDIT"}, {"wait:eranderen", "V", "1"}, "Nummer [0-16]", false},
+        QuestionCase{"HangUpAtYesNo", {}, then(toTheSpeedChoice, {"Enter"}), "max. snelheid", true},
+        QuestionCase{"HangUpAtExistingFile", {}, toTheExistingFile, "bestaat reeds", true},
+        QuestionCase{"HangUpInTheEditor", {"EDIT"}, {"wait:eranderen", "V"}, "Nummer [0-16]", true}),
+    caseName<QuestionCase>);
+
+}  // namespace
+}  // namespace kwartel

@@ -1,0 +1,101 @@
+// The manual page: it must format without a single warning (a warning is a
+// macro the user's man may render wrongly), man must show it, and the Dutch
+// texts it quotes must stand in it exactly as the program writes them.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/wait.h>
+
+#include "support/test_support.h"
+
+namespace kwartel::test {
+namespace {
+
+const std::string manPage = std::string(KWARTEL_SOURCE_DIR) + "/doc/kwartel.1";
+
+struct CommandResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs a shell command with its output and errors caught in files.
+CommandResult run(const std::string& command) {
+  TempFolder scratch;
+  std::string full = command + " >" + scratch.file("out") + " 2>" + scratch.file("err");
+  int raw = std::system(full.c_str());
+  CommandResult result;
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.out = slurp(scratch.file("out"));
+  result.err = slurp(scratch.file("err"));
+  return result;
+}
+
+bool haveCommand(const std::string& name) { return run("command -v " + name).status == 0; }
+
+TEST(ReleaseManPage, GroffFormatsItWithoutWarnings) {
+  if (!haveCommand("groff")) GTEST_SKIP() << "groff is not installed";
+  CommandResult result = run("groff -ww -man -Tutf8 '" + manPage + "'");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.err, "") << "groff warned";
+  EXPECT_NE(result.out.find("KWARTEL"), std::string::npos);
+}
+
+TEST(ReleaseManPage, ManShowsIt) {
+  if (!haveCommand("man")) GTEST_SKIP() << "man is not installed";
+  CommandResult result = run("MANWIDTH=80 MANPAGER=cat PAGER=cat man -l '" + manPage + "'");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_NE(result.out.find("SYNOPSIS"), std::string::npos);
+  EXPECT_NE(result.out.find("EXIT STATUS"), std::string::npos);
+}
+
+// Formatted on one very long line per paragraph, so no text is broken or
+// padded, and with bold and underline left out: what remains is the text a
+// reader sees.
+TEST(ReleaseManPage, QuotesTheProgramTextsExactly) {
+  if (!haveCommand("groff")) GTEST_SKIP() << "groff is not installed";
+  CommandResult result = run("groff -man -Tutf8 -P-cbou -rLL=3000n '" + manPage + "'");
+  ASSERT_EQ(result.status, 0) << result.err;
+  const char* texts[] = {
+      "KWARTEL afgebroken.",
+      "ZEBxx.LST niet gevonden in huidige directory.",
+      "Meerdere ZEB-lijsten gevonden, delete de oude ZEB-lijst(en)!",
+      "PTTBASIS.DAT niet gevonden!",
+      "Fout bij lezen PTTBASIS.DAT!",
+      "PTTBASIS.DAT bevat meer dan 200 basisgebieden!",
+      "Klaar! Rename PTTBASIS.NEW naar PTTBASIS.DAT.",
+      "[Exporteren naar KWARTEL.TXT  (ASCII)]",
+      "KWARTEL <Optie>",
+      "ZEBlijst is gekonverteerd!",
+      "De Kwartelslag BBS",
+      "099  -123456",
+      "099  -654321",
+      "[O]verschrijven, [A]ndere naam geven, [S]toppen?",
+      "Netnummer niet herkend! [O]pnieuw, [D]oorgaan, [S]toppen?",
+      "Type uw netnummer in (daarna ENTER): ",
+      "In welke directory staat Telix [Enter=Huidige] : ",
+      "Wilt u echt stoppen (j/n)?",
+      "[Let op: Telix leest max. 1000 BBS-en!]",
+      "Runtime error",
+      "KWARTEL_DRIVE_C",
+      "ESCDELAY",
+  };
+  for (const char* text : texts) EXPECT_NE(result.out.find(text), std::string::npos) << "missing: " << text;
+  for (const char* option : {"EDIT", "EXPORT", "OFFLINE", "ZEB*.LST", "PTTBASIS.DAT", "TELIX.FON", "KWARTEL.TXT",
+                             "PTTBASIS.NEW"})
+    EXPECT_NE(result.out.find(option), std::string::npos) << "missing: " << option;
+  for (const char* status : {"\n       0  ", "\n       1  ", "\n       130  ", "2, 3, 5, 100, 101"})
+    EXPECT_NE(result.out.find(status), std::string::npos) << "exit status not listed: " << status;
+}
+
+}  // namespace
+}  // namespace kwartel::test
