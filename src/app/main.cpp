@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -21,11 +20,7 @@
 int main(int argc, char** argv) {
   using namespace kwartel;
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  interrupt::installHandlers();
-  // Past a file-size limit a write fails (EFBIG) instead of killing the
-  // process: the run reports it as a write error, and the old output stays
-  // without a temporary file beside it.
-  std::signal(SIGXFSZ, SIG_IGN);
+  interrupt::installHandlers();  // also turns a file-size limit into a failed write
 
   std::unique_ptr<ConsoleBackend> backend;
   if (isatty(STDIN_FILENO)) {
