@@ -114,5 +114,32 @@ TEST_F(ProgramJourney, HangUpOnTheFormKeepsTheOldDirectory) {
   expectOldDirectoryAndNoTemporary();
 }
 
+TEST_F(ProgramJourney, ResizeDuringARunRedrawsAndTheRunFinishes) {
+  TmuxSession session(80, 25, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  start(session);
+  answerUpToTheForm(session);
+  // Too small: the request replaces the form, and the run waits.
+  session.resize(50, 12);
+  ASSERT_TRUE(session.waitForText("minstens 80x25")) << session.screen();
+  session.resize(80, 25);
+  // tmux brings the lines it scrolled away back first; the program's redraw
+  // then replaces the request with the whole form.
+  ASSERT_TRUE(session.waitFor([](const std::string& screen) {
+    return screen.find("minstens 80x25") == std::string::npos &&
+           screen.find("Naam van het BBS: Grachtengordel BBS") != std::string::npos &&
+           screen.find("Kies: [N]iet Selekteren") != std::string::npos;
+  })) << session.screen();
+  // A: the rest goes automatically; the run finishes and replaces the old
+  // directory with the complete new one.
+  session.send("a");
+  ASSERT_TRUE(session.waitForText("EXIT=0")) << session.screen();
+  EXPECT_NE(session.screen().find("Totaal gekonverteerd       : 9"), std::string::npos) << session.screen();
+  std::string directory = folder.read("TELIX.FON").value_or("");
+  EXPECT_EQ(directory.size(), 64u + 9 * 86u);
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"PTTBASIS.DAT", "TELIX.FON", "ZEB0101.LST"}));
+  expectTerminalRestored(session);
+}
+
 }  // namespace
 }  // namespace kwartel
