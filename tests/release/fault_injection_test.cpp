@@ -9,6 +9,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -255,10 +257,25 @@ void PrintTo(const ReadOnlyCase& c, std::ostream* os) { *os << c.name; }
 
 class ReleaseReadOnlyFolder : public ::testing::TestWithParam<ReadOnlyCase> {};
 
+// Root writes into read-only folders, so as root the program runs as the
+// nobody user (setpriv), for whom the permissions hold.
+std::vector<std::string> asUnprivileged(std::vector<std::string> command) {
+  if (::geteuid() != 0) return command;
+  command.insert(command.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  return command;
+}
+
 TEST_P(ReleaseReadOnlyFolder, KeepsTheOldFileAndLeavesNothing) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
   const ReadOnlyCase& c = GetParam();
   BinaryFolder run;
+  if (::geteuid() == 0) {
+    int status = 0;
+    std::string probe = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups test -x " +
+                        std::string(KWARTEL_BINARY) + " 2>/dev/null";
+    status = std::system(probe.c_str());
+    if (status != 0) GTEST_SKIP() << "running as root, and the nobody user cannot run the program here";
+    ::chmod(run.folder.path().c_str(), 0755);
+  }
   std::string folder = c.subfolder.empty() ? run.folder.path() : run.folder.file(c.subfolder);
   std::filesystem::create_directories(folder);
   std::string target = folder + "/" + c.output;
@@ -274,7 +291,10 @@ TEST_P(ReleaseReadOnlyFolder, KeepsTheOldFileAndLeavesNothing) {
   };
   std::vector<std::string> before = namesBefore();
   ::chmod(folder.c_str(), 0555);
-  test::BinaryResult result = test::runBinary(KWARTEL_BINARY, c.arguments, run.folder.path(), c.keys);
+  std::vector<std::string> command = asUnprivileged({KWARTEL_BINARY});
+  command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+  std::vector<std::string> arguments(command.begin() + 1, command.end());
+  test::BinaryResult result = test::runBinary(command.front(), arguments, run.folder.path(), c.keys);
   ::chmod(folder.c_str(), 0755);
   bool aborted = result.exitCode == 0 && contains(result.out, abortMessage);
   bool error = result.exitCode != 0 && result.err.rfind("Runtime error " + std::to_string(result.exitCode) + ": ", 0) == 0;
