@@ -4,20 +4,19 @@
 
 namespace kwartel {
 
-BufferedReplacement::BufferedReplacement(std::unique_ptr<ReplacementFile> file) : file_(std::move(file)) {
-  buffer_.reserve(capacity);
-}
+BufferedReplacement::BufferedReplacement(std::unique_ptr<ReplacementFile> file)
+    : file_(std::move(file)), buffer_(new unsigned char[capacity]) {}
 
-IoStatus BufferedReplacement::append(const void* bytes, std::size_t n) {
+IoStatus BufferedReplacement::appendSlow(const void* bytes, std::size_t n) {
   const auto* from = static_cast<const unsigned char*>(bytes);
   while (n > 0) {
-    if (buffer_.size() == capacity) {
+    if (used_ == capacity) {
       IoStatus status = flush();
       if (!status.ok()) return status;
     }
-    std::size_t room = capacity - buffer_.size();
-    std::size_t part = n < room ? n : room;
-    buffer_.insert(buffer_.end(), from, from + part);
+    std::size_t part = n < capacity - used_ ? n : capacity - used_;
+    std::memcpy(buffer_.get() + used_, from, part);
+    used_ += part;
     from += part;
     n -= part;
   }
@@ -25,11 +24,11 @@ IoStatus BufferedReplacement::append(const void* bytes, std::size_t n) {
 }
 
 IoStatus BufferedReplacement::flush() {
-  if (buffer_.empty()) return {};
-  IoStatus status = file_->write(buffer_.data(), buffer_.size());
+  if (used_ == 0) return {};
+  IoStatus status = file_->write(buffer_.get(), used_);
   // What failed to reach the file is not offered again: the run ends on the
   // error, and the temporary file goes with it.
-  buffer_.clear();
+  used_ = 0;
   return status;
 }
 

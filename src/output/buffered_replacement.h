@@ -6,9 +6,9 @@
 // next flush) and never after the file has been committed.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/replacement_file.h"
 
@@ -20,8 +20,16 @@ class BufferedReplacement {
 
   explicit BufferedReplacement(std::unique_ptr<ReplacementFile> file);
 
-  // Gathers the bytes; passes the buffer on when it is full.
-  IoStatus append(const void* bytes, std::size_t n);
+  // Gathers the bytes; passes the buffer on when it is full. The report
+  // appends some twenty pieces per BBS, so the common case is one memcpy.
+  IoStatus append(const void* bytes, std::size_t n) {
+    if (n <= capacity - used_) {
+      if (n != 0) std::memcpy(buffer_.get() + used_, bytes, n);
+      used_ += n;
+      return {};
+    }
+    return appendSlow(bytes, n);
+  }
   // Everything gathered goes to the file now.
   IoStatus flush();
   // Flushes, then writes `n` bytes at `position` (a header written last).
@@ -31,11 +39,13 @@ class BufferedReplacement {
 
   const std::string& target() const { return file_->target(); }
   const std::string& temporaryPath() const { return file_->temporaryPath(); }
-  std::size_t buffered() const { return buffer_.size(); }
+  std::size_t buffered() const { return used_; }
 
  private:
+  IoStatus appendSlow(const void* bytes, std::size_t n);
   std::unique_ptr<ReplacementFile> file_;
-  std::vector<unsigned char> buffer_;
+  std::unique_ptr<unsigned char[]> buffer_;
+  std::size_t used_ = 0;
 };
 
 }  // namespace kwartel

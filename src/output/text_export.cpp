@@ -1,5 +1,7 @@
 #include "output/text_export.h"
 
+#include <charconv>
+
 #include <cstdio>
 
 #include "output/buffered_replacement.h"
@@ -114,8 +116,8 @@ void writeExportEntry(RunState& state) {
   putLine(out, nameLabel, entry.name.view());
   putLine(out, numberLabel, entry.number.view());
   char digits[24];
-  int length = std::snprintf(digits, sizeof digits, "%ld", entry.shownSpeed);
-  putLine(out, speedLabel, std::string_view(digits, static_cast<std::size_t>(length)));
+  char* end = std::to_chars(digits, digits + sizeof digits, entry.shownSpeed).ptr;
+  putLine(out, speedLabel, std::string_view(digits, static_cast<std::size_t>(end - digits)));
   putLine(out, hoursLabel, entry.hoursText.view(), hoursUnit);
   putLine(out, description1Label, entry.description1.view());
   putLine(out, description2Label, entry.description2.view());
