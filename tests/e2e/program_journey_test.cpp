@@ -141,5 +141,71 @@ TEST_F(ProgramJourney, ResizeDuringARunRedrawsAndTheRunFinishes) {
   expectTerminalRestored(session);
 }
 
+// The screens that end the program at once, as the terminal shows them.
+struct EndScreenCase {
+  const char* what;
+  std::vector<std::string> files;  // of the examples, copied into a fresh folder
+  std::string arguments;
+  std::vector<std::string> rows;   // rows 6 on
+};
+
+void PrintTo(const EndScreenCase& c, std::ostream* os) { *os << c.what; }
+
+class ProgramJourneyEndScreen : public ::testing::TestWithParam<EndScreenCase> {};
+
+TEST_P(ProgramJourneyEndScreen, StaysOnTheTerminal) {
+  if (!test::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  const EndScreenCase& c = GetParam();
+  test::TempFolder folder;
+  for (const auto& name : c.files) {
+    std::string source = name == "ZEB2.LST" ? "ZEB0101.LST" : name;
+    std::filesystem::copy_file(std::string(KWARTEL_SOURCE_DIR) + "/examples/" + source, folder.file(name));
+  }
+  TmuxSession session(80, 25, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  session.type("clear; cd " + test::shellQuoted(folder.path()) + " && " + KWARTEL_BINARY + " " + c.arguments +
+               "; echo EXIT=$?");
+  ASSERT_TRUE(session.waitForText("EXIT=0")) << session.screen();
+  std::vector<std::string> screen = test::lines(session.screen());
+  ASSERT_GE(screen.size(), 5 + c.rows.size());
+  for (std::size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(screen[5 + i], c.rows[i]) << c.what << " row " << 6 + i;
+  EXPECT_EQ(screen[5 + c.rows.size()].rfind("EXIT=0", 0), 0u) << session.screen();
+}
+
+TEST(ProgramJourneyUsage, OptionWordsStandInYellow) {
+  if (!test::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  test::TempFolder folder;
+  std::filesystem::copy_file(std::string(KWARTEL_SOURCE_DIR) + "/examples/ZEB0101.LST", folder.file("ZEB0101.LST"));
+  TmuxSession session(80, 25, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  session.type("clear; cd " + test::shellQuoted(folder.path()) + " && " + KWARTEL_BINARY + " HELP; echo EXIT=$?");
+  ASSERT_TRUE(session.waitForText("EXIT=0")) << session.screen();
+  std::string coloured = session.screen(true);
+  // Yellow (bright yellow, 93) for the option word, light grey (37) after it.
+  EXPECT_NE(coloured.find("\x1b[93m         Edit\x1b[37m     - PTTBASIS.DAT editor."), std::string::npos) << coloured;
+}
+
+const std::vector<std::string> usageRows = {
+    "KWARTEL <Optie>",
+    "",
+    "",
+    "         Edit     - PTTBASIS.DAT editor.",
+    "",
+    "         Export   - Exporteert de ZEB-lijst met de gekonverteerde",
+    "                    opties naar KWARTEL.TXT (ASCII-formaat) toe.",
+    "",
+    "         Offline  - Exporteert een lijst van BBS-en die offline zijn",
+    "                    naar KWARTEL.TXT (ASCII-formaat) toe.",
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ProgramJourneyEndScreen,
+    ::testing::Values(
+        EndScreenCase{"usage", {"ZEB0101.LST"}, "HELP", usageRows},
+        EndScreenCase{"no list", {"PTTBASIS.DAT"}, "", {"ZEBxx.LST niet gevonden in huidige directory.", "KWARTEL afgebroken."}},
+        EndScreenCase{"two lists", {"ZEB0101.LST", "ZEB2.LST"}, "",
+                      {"Meerdere ZEB-lijsten gevonden, delete de oude ZEB-lijst(en)!", "KWARTEL afgebroken."}},
+        EndScreenCase{"no table", {"ZEB0101.LST"}, "", {"PTTBASIS.DAT niet gevonden!", "KWARTEL afgebroken."}}));
+
 }  // namespace
 }  // namespace kwartel
