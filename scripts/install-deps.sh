@@ -29,7 +29,9 @@ install "${packages[@]}"
 # The runtimes of libFuzzer and the sanitizers for clang live in a package
 # named after clang's major version (libclang-rt-14-dev on Debian 12).
 major=$(clang --version | sed -n 's/.*clang version \([0-9]*\).*/\1/p' | head -1)
-if [ -n "$major" ]; then
+if [ -n "$major" ] && ! installed "libclang-rt-$major-dev"; then
+  # apt-cache knows only what the last update listed.
+  if [ -z "$updated" ]; then $sudo apt-get update -qq; updated=1; fi
   if apt-cache show "libclang-rt-$major-dev" >/dev/null 2>&1; then
     install "libclang-rt-$major-dev"
   fi
