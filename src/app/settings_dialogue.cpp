@@ -177,11 +177,8 @@ void askTelixDirectory(RunState& state) {
   ConversionSettings& s = state.settings;
   clearWorkArea(console);
   s.directoryFileName = defaultDirectoryFileName;
-  showCursor(console);
-  s.telixDirectory.clear();
   writePieces(console, {{lightGrey, "In welke directory staat Telix ["}, {yellow, "Enter=Huidige"}, {lightGrey, "] : "}});
-  s.telixDirectory = console.readLine();
-  hideCursor(console);
+  s.telixDirectory = readAnswer(console, lightGrey);
   // Empty means the current folder: the file name then stands alone.
   if (!s.telixDirectory.empty()) appendBackslash(s.telixDirectory);
 }
