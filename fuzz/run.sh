@@ -56,7 +56,6 @@ for t in "${targets[@]}"; do
     echo "---- $t: the report (full log: $run_log)"
     grep -E -m1 -B2 -A25 'ERROR: |runtime error|==ERROR|deadly signal|Timeout|out-of-memory|uncaught exception|terminate called' \
       "$run_log" | head -40
-    grep -q 'not built yet' "$run_log" && echo "($t: the code it feeds is a placeholder that is not built yet)"
     for f in $found; do echo "artifact: $f"; done
     echo "----"
   else

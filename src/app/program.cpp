@@ -54,23 +54,20 @@ int runProgram(ProgramContext& context) {
   RunState state(context.console, context.files, context.environment);
   // The terminal is restored (and the last screen shown) before any message
   // goes to standard error.
-  try {
-    startUp(context, state);
-  } catch (const ProgramEnd& end) {
+  auto end = [&](const std::string& message, int exitCode) {
     state.output.reset();  // an unfinished output is removed, the old file kept
     context.console.finish();
-    report(end.message);
-    return end.exitCode;
+    report(message);
+    return exitCode;
+  };
+  try {
+    startUp(context, state);
+  } catch (const ProgramEnd& programEnd) {
+    return end(programEnd.message, programEnd.exitCode);
   } catch (const RuntimeError& error) {
-    state.output.reset();
-    context.console.finish();
-    report(error.message());
-    return error.code;
+    return end(error.message(), error.code);
   } catch (const std::exception& error) {
-    state.output.reset();
-    context.console.finish();
-    report(std::string("kwartel: internal error: ") + error.what());
-    return exitInternalError;
+    return end(std::string("kwartel: internal error: ") + error.what(), exitInternalError);
   }
 }
 

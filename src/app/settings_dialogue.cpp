@@ -86,8 +86,8 @@ void redrawEntry(Console& console, int column, int row, int blanks, std::string_
   console.write(text);
 }
 
-// Question 1, repeated until the code is known or the user goes on without
-// it. Returns whether the code was recognised.
+// The own area code, asked again until the code is known or the user goes
+// on without it. Returns whether the code was recognised.
 bool askAreaCode(RunState& state) {
   Console& console = state.console;
   ConversionSettings& s = state.settings;
@@ -150,8 +150,8 @@ void chooseSpeed(RunState& state) {
   console.setForeground(lightGrey);
 }
 
-// Questions 12 and 13: a name from the list Telix knows, stepped through
-// with the space bar.
+// The default protocol and emulation: a name from the list Telix knows,
+// stepped through with the space bar.
 template <typename Table>
 void chooseFromList(Console& console, int& index, int start, std::string_view title, const Table& table, int blanks) {
   index = start;
@@ -164,7 +164,8 @@ void chooseFromList(Console& console, int& index, int start, std::string_view ti
   console.setForeground(lightGrey);
 }
 
-// Questions 14 and 15 ask the text itself on the row below the question.
+// The global password and script: the text itself is asked on the row below
+// the question.
 std::string askGlobalText(Console& console, std::string_view label, char mask) {
   console.gotoXY(1, workAreaRow + 1);
   console.setForeground(lightGrey);
@@ -177,11 +178,8 @@ void askTelixDirectory(RunState& state) {
   ConversionSettings& s = state.settings;
   clearWorkArea(console);
   s.directoryFileName = defaultDirectoryFileName;
-  showCursor(console);
-  s.telixDirectory.clear();
   writePieces(console, {{lightGrey, "In welke directory staat Telix ["}, {yellow, "Enter=Huidige"}, {lightGrey, "] : "}});
-  s.telixDirectory = console.readLine();
-  hideCursor(console);
+  s.telixDirectory = readAnswer(console, lightGrey);
   // Empty means the current folder: the file name then stands alone.
   if (!s.telixDirectory.empty()) appendBackslash(s.telixDirectory);
 }

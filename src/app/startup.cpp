@@ -15,12 +15,10 @@ void resetRunState(RunState& state) {
   ConversionSettings& s = state.settings;
   s = ConversionSettings{};
   // The off-line report runs without the dialogue: it needs values for the
-  // settings the entry reader uses. An empty area code shortens no number.
-  s.typedAreaCode.clear();
+  // settings the entry reader uses. The empty area code of the defaults
+  // shortens no number.
   s.maxSpeed = 28800;
   s.speedChoice = 6;
-  s.notRecognised = true;
-  s.askBaseAreaQuestions = true;
 
   state.counters = RunCounters{};
   state.currentLine.clear();

@@ -73,8 +73,7 @@ std::optional<long long> Console::readNumber(bool discardRest) {
   std::string_view word(pending_.data() + start, pendingPosition_ - start);
   std::optional<long long> number;
   long long value = 0;
-  bool digitsOnly = !word.empty() && word.find(' ') == std::string_view::npos;
-  if (digitsOnly && parseDosInteger(word, value)) number = value;
+  if (parseDosInteger(word, value)) number = value;
   if (discardRest || !number) discardTypedLine();
   return number;
 }

@@ -43,10 +43,11 @@ void applyBaseAreaRule(RunState& state) {
   const ConversionSettings& s = state.settings;
   BbsEntry& entry = state.entry;
   if (s.onlyBaseArea) entry.selected = false;
-  const std::int16_t entryAreaCode = normalisedEntryAreaCode(entry.areaCodePart.view());
   // A row number outside the table (never given by the dialogue) means no
   // own base area, as 0 does.
-  if (s.ownAreaRow < 1 || s.ownAreaRow > BaseAreaTable::maxRows || entryAreaCode == 0) return;
+  if (s.ownAreaRow < 1 || s.ownAreaRow > BaseAreaTable::maxRows) return;
+  const std::int16_t entryAreaCode = normalisedEntryAreaCode(entry.areaCodePart.view());
+  if (entryAreaCode == 0) return;
   const BaseAreaRow& row = state.baseAreas.row(s.ownAreaRow);
   // Every slot is looked at: a row that holds the code twice counts and
   // marks the entry twice.

@@ -38,8 +38,6 @@ class BufferedReplacement {
   ReplacementFile::CommitResult commit();
 
   const std::string& target() const { return file_->target(); }
-  const std::string& temporaryPath() const { return file_->temporaryPath(); }
-  std::size_t buffered() const { return used_; }
 
  private:
   IoStatus appendSlow(const void* bytes, std::size_t n);

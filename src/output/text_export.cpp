@@ -2,8 +2,6 @@
 
 #include <charconv>
 
-#include <cstdio>
-
 #include "output/buffered_replacement.h"
 #include "platform/program_end.h"
 #include "platform/replacement_file.h"

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/dos_text.h"
+
 namespace kwartel {
 
 EnvironmentLookup processEnvironment() {
@@ -25,14 +27,14 @@ std::string hostPathFromDos(std::string_view typed, const EnvironmentLookup& env
   bool driveLetter = path.size() >= 2 && path[1] == ':' &&
                      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
   if (driveLetter) {
-    char letter = path[0] >= 'a' ? static_cast<char>(path[0] - 'a' + 'A') : path[0];
+    char letter = upperCaseKey(path[0]);
     if (auto folder = lookup(std::string("KWARTEL_DRIVE_") + letter)) {
       std::string rest = path.substr(2);
       while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
       std::string base = *folder;
       if (base.empty()) base = ".";
-      if (rest.empty()) return base.back() == '/' ? base : base + "/";
-      return (base.back() == '/' ? base : base + "/") + rest;
+      if (base.back() != '/') base += '/';
+      return base + rest;
     }
     return path;
   }

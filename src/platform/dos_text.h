@@ -61,9 +61,6 @@ void trimTrailingSpaces(BoundedText<N>& text) {
   text.resize(trimTrailingSpaces(text.view()).size());
 }
 
-// Decimal text of a number, without leading blanks or zeros.
-inline std::string decimal(long long value) { return std::to_string(value); }
-
 // A text read as a signed decimal number the way the DOS program's Val did:
 // leading blanks skipped, an optional sign, digits to the end. Anything else
 // (an empty text, a letter, a trailing blank) is not a number.

@@ -3,8 +3,6 @@
 // them, and fails the Nth one (open, read, write, seek, size, sync, close,
 // rename, remove, folder sync), so tests can break a run at every step.
 
-#include <functional>
-
 #include "platform/file_system.h"
 
 namespace kwartel {

@@ -324,10 +324,6 @@ std::optional<std::string> PosixFileSystem::matchName(const std::string& folder,
   return *std::min_element(matches.begin(), matches.end());
 }
 
-bool PosixFileSystem::isFolder(const std::string& path) {
-  std::string host = hostPath(path);
-  struct stat info {};
-  return ::stat(host.empty() ? "." : host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
+bool PosixFileSystem::isFolder(const std::string& path) { return folderExists(hostPath(path)); }
 
 }  // namespace kwartel
