@@ -112,6 +112,26 @@ TEST(E2EConversion, OfflineReportListsTheOfflineEntries) {
                                std::string("9600").size() + 6 + std::string("Tijdelijk uit de lucht").size());
 }
 
+TEST(E2EConversion, ExportWithManualSelectionWritesTheChosenBlocks) {
+  ExampleRun example;
+  // The dialogue of a report (no Telix questions), J to confirm by hand;
+  // then on the form: N drops the first BBS, a blank keeps the second, A
+  // converts the rest without asking.
+  test::BinaryResult result = example.run("020\n" "n" "\n" "nnnn" "n" "j" "n" " " "a", {"EXPORT"});
+  ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+  std::vector<std::string> screen = outputLines(result.out);
+  EXPECT_EQ(screen.at(7), "Totaal aantal BBS-en       : 10");
+  EXPECT_EQ(screen.at(8), "Totaal gekonverteerd       : 8 [Naar KWARTEL.TXT!]");
+  std::string report = example.folder.read("KWARTEL.TXT").value_or("");
+  std::vector<std::string> names;
+  for (std::size_t at = 0; (at = report.find("Naam             : ", at)) != std::string::npos; ++at)
+    names.push_back(report.substr(at + 19, report.find('\r', at) - at - 19));
+  EXPECT_EQ(names, (std::vector<std::string>{"De Zaanse Molen", "Purmerend Online        *", "Maasstad Data",
+                                             "Hofstad Connection", "Zoetermeer Point", "Domstad BBS",
+                                             "Martini Toren           *", "Hoogezand Express"}));
+  EXPECT_EQ(example.folder.names(), (std::vector<std::string>{"KWARTEL.TXT", "PTTBASIS.DAT", "ZEB0101.LST"}));
+}
+
 TEST(E2EConversion, UsageScreenForAnUnknownOption) {
   ExampleRun example;
   test::BinaryResult result = example.run("", {"HELP"});
