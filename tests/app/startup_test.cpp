@@ -48,19 +48,8 @@ TEST(AppStartup, UsageScreenRowForRowWithItsColours) {
   run.folder.write("ZEB1.LST", oneEntryList);
   EXPECT_EQ(run.run({"HELP"}), 0);
   const ScreenBuffer& screen = run.screen();
-  const char* rows[] = {
-      "KWARTEL <Optie>",
-      "",
-      "",
-      "         Edit     - PTTBASIS.DAT editor.",
-      "",
-      "         Export   - Exporteert de ZEB-lijst met de gekonverteerde",
-      "                    opties naar KWARTEL.TXT (ASCII-formaat) toe.",
-      "",
-      "         Offline  - Exporteert een lijst van BBS-en die offline zijn",
-      "                    naar KWARTEL.TXT (ASCII-formaat) toe.",
-  };
-  for (int i = 0; i < 10; ++i) EXPECT_EQ(screenRow(screen, 6 + i), rows[i]) << "row " << 6 + i;
+  for (std::size_t i = 0; i < test::usageRows.size(); ++i)
+    EXPECT_EQ(screenRow(screen, 6 + static_cast<int>(i)), test::usageRows[i]) << "row " << 6 + i;
   EXPECT_EQ(foregroundAt(screen, 1, 6), colour::lightGrey);
   for (int row : {9, 11, 14}) {
     EXPECT_EQ(foregroundAt(screen, 10, row), colour::yellow) << row;  // the option word

@@ -185,23 +185,11 @@ TEST(ProgramJourneyUsage, OptionWordsStandInYellow) {
   EXPECT_NE(coloured.find("\x1b[93m         Edit\x1b[37m     - PTTBASIS.DAT editor."), std::string::npos) << coloured;
 }
 
-const std::vector<std::string> usageRows = {
-    "KWARTEL <Optie>",
-    "",
-    "",
-    "         Edit     - PTTBASIS.DAT editor.",
-    "",
-    "         Export   - Exporteert de ZEB-lijst met de gekonverteerde",
-    "                    opties naar KWARTEL.TXT (ASCII-formaat) toe.",
-    "",
-    "         Offline  - Exporteert een lijst van BBS-en die offline zijn",
-    "                    naar KWARTEL.TXT (ASCII-formaat) toe.",
-};
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, ProgramJourneyEndScreen,
     ::testing::Values(
-        EndScreenCase{"usage", {"ZEB0101.LST"}, "HELP", usageRows},
+        EndScreenCase{"usage", {"ZEB0101.LST"}, "HELP", test::usageRows},
         EndScreenCase{"no list", {"PTTBASIS.DAT"}, "", {"ZEBxx.LST niet gevonden in huidige directory.", "KWARTEL afgebroken."}},
         EndScreenCase{"two lists", {"ZEB0101.LST", "ZEB2.LST"}, "",
                       {"Meerdere ZEB-lijsten gevonden, delete de oude ZEB-lijst(en)!", "KWARTEL afgebroken."}},

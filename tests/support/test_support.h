@@ -64,6 +64,20 @@ class TempFolder {
   std::string path_;
 };
 
+// The usage screen from row 6 on, as the program shows it for an unknown option.
+inline const std::vector<std::string> usageRows = {
+    "KWARTEL <Optie>",
+    "",
+    "",
+    "         Edit     - PTTBASIS.DAT editor.",
+    "",
+    "         Export   - Exporteert de ZEB-lijst met de gekonverteerde",
+    "                    opties naar KWARTEL.TXT (ASCII-formaat) toe.",
+    "",
+    "         Offline  - Exporteert een lijst van BBS-en die offline zijn",
+    "                    naar KWARTEL.TXT (ASCII-formaat) toe.",
+};
+
 // Lines joined with DOS line ends, each line ended.
 inline std::string dosLines(const std::vector<std::string>& lines) {
   std::string text;
