@@ -5,11 +5,12 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" "$root/build" -DKWARTEL_TESTS=OFF
+cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
+cmake --build "$root/build" --target kwartel -j"$(nproc)"
 rm -rf "$root/run" && mkdir -p "$root/run"
 cp "$root"/examples/ZEB*.LST "$root"/examples/PTTBASIS.DAT "$root/run/"
 cd "$root/run"
-"$root/build/kwartel" "$@"
-status=$?
+status=0
+"$root/build/kwartel" "$@" || status=$?
 echo
 echo "(kwartel ended with exit code $status; its files are in $root/run)"

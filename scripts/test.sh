@@ -54,7 +54,7 @@ pass() {  # name, command...
 tally=""
 describe() { echo "${tally:-see above}"; }
 
-tests_pass() { build "$root/build" && run_tests "$root/build"; }
+tests_pass() { build "$root/build" -DKWARTEL_TESTS=ON && run_tests "$root/build"; }
 sanitized_pass() {
   build "$root/build-asan" -DKWARTEL_SANITIZE=ON || return 1
   ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
