@@ -24,9 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   clearBaseAreaTable(table);
   try {
     loadBaseAreaTable(table, console, files);
-  } catch (const ProgramEnd&) {
-    return 0;
-  } catch (const RuntimeError&) {
+  } catch (const ProgramEnd&) { return 0; } catch (const RuntimeError&) {
     return 0;
   }
   if (table.rowCount < 0 || table.rowCount > BaseAreaTable::maxRows) __builtin_trap();

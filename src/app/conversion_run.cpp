@@ -127,8 +127,8 @@ void countLine(Console& console, std::string_view label, std::uint64_t count, st
     std::string_view prefix, speed, label;
   };
   static constexpr SpeedLine speedLines[] = {
-      {"Aantal  ", "1200 ", "Bps [V22]     : "},  {"Aantal  ", "2400 ", "Bps [V22Bis]  : "},
-      {"Aantal  ", "9600 ", "Bps [V32]     : "},  {"Aantal ", "14400 ", "Bps [V32Bis]  : "},
+      {"Aantal  ", "1200 ", "Bps [V22]     : "}, {"Aantal  ", "2400 ", "Bps [V22Bis]  : "},
+      {"Aantal  ", "9600 ", "Bps [V32]     : "}, {"Aantal ", "14400 ", "Bps [V32Bis]  : "},
       {"Aantal ", "19200 ", "Bps [V32Terbo]: "}, {"Aantal ", "28800 ", "Bps [V34]     : "},
   };
   for (int k = 1; k <= 6; ++k) {

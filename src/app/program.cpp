@@ -64,9 +64,7 @@ int runProgram(ProgramContext& context) {
     startUp(context, state);
   } catch (const ProgramEnd& programEnd) {
     return end(programEnd.message, programEnd.exitCode);
-  } catch (const RuntimeError& error) {
-    return end(error.message(), error.code);
-  } catch (const std::exception& error) {
+  } catch (const RuntimeError& error) { return end(error.message(), error.code); } catch (const std::exception& error) {
     return end(std::string("kwartel: internal error: ") + error.what(), exitInternalError);
   }
 }

@@ -178,7 +178,8 @@ void askTelixDirectory(RunState& state) {
   ConversionSettings& s = state.settings;
   clearWorkArea(console);
   s.directoryFileName = defaultDirectoryFileName;
-  writePieces(console, {{lightGrey, "In welke directory staat Telix ["}, {yellow, "Enter=Huidige"}, {lightGrey, "] : "}});
+  writePieces(console,
+              {{lightGrey, "In welke directory staat Telix ["}, {yellow, "Enter=Huidige"}, {lightGrey, "] : "}});
   s.telixDirectory = readAnswer(console, lightGrey);
   // Empty means the current folder: the file name then stands alone.
   if (!s.telixDirectory.empty()) appendBackslash(s.telixDirectory);

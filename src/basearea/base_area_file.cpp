@@ -90,8 +90,7 @@ void loadBaseAreaTable(BaseAreaTable& table, Console& console, FileSystem& files
       throw RuntimeError{dos::diskReadError, "reading a record of the base-area table", baseAreaFileName,
                          "the file ends inside record " + std::to_string(table.rowCount + 1) + " (" +
                              std::to_string(got) + " of " + std::to_string(baseAreaRecordSize) +
-                             " bytes; the length is not a multiple of " + std::to_string(baseAreaRecordSize) +
-                             ")"};
+                             " bytes; the length is not a multiple of " + std::to_string(baseAreaRecordSize) + ")"};
     // The file grew after its length was taken: still never more than 200.
     if (table.rowCount == BaseAreaTable::maxRows) refuseTable(console, tooManyRowsText);
     ++table.rowCount;
@@ -112,8 +111,8 @@ void writeBaseAreaFile(const BaseAreaTable& table, Console& console, FileSystem&
   IoStatus status;
   std::unique_ptr<ReplacementFile> output = ReplacementFile::create(files, target, status);
   if (!output)
-    throw RuntimeError{codeOr(status, dos::diskWriteError), "creating the new base-area table",
-                       baseAreaNewFileName, status.reason};
+    throw RuntimeError{codeOr(status, dos::diskWriteError), "creating the new base-area table", baseAreaNewFileName,
+                       status.reason};
 
   for (int r = 1; r <= table.rowCount; ++r) {
     Record record = encodeRecord(table.row(r));
@@ -126,8 +125,8 @@ void writeBaseAreaFile(const BaseAreaTable& table, Console& console, FileSystem&
   ReplacementFile::CommitResult committed = output->commit();
   if (!committed.status.ok())
     throw RuntimeError{codeOr(committed.status, dos::diskWriteError),
-                       std::string("finishing the new base-area table (") + committed.step + ")",
-                       baseAreaNewFileName, committed.status.reason};
+                       std::string("finishing the new base-area table (") + committed.step + ")", baseAreaNewFileName,
+                       committed.status.reason};
 
   console.gotoXY(writtenColumn, writtenRow);
   console.write(writtenText);

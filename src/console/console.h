@@ -56,7 +56,10 @@ class Console {
   // digits. With `discardRest`, the rest of the line is dropped afterwards.
   std::optional<long long> readNumber(bool discardRest);
   // Drops what is left of the line typed last.
-  void discardTypedLine() { pending_.clear(); pendingPosition_ = 0; }
+  void discardTypedLine() {
+    pending_.clear();
+    pendingPosition_ = 0;
+  }
 
   // The program is busy: lets the back end show progress.
   void busy() { backend_.busy(screen_); }

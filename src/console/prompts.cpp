@@ -63,9 +63,8 @@ void clearWorkArea(Console& console) {
 void askYesNo(Console& console) { writePieces(console, {{colour::yellow, "N"}, {colour::lightGrey, ")?"}}); }
 
 void spaceEnterHint(Console& console) {
-  writePieces(console, {{colour::lightGrey, "["},
-                        {colour::yellow, "Gebruik Spatie, daarna ENTER"},
-                        {colour::lightGrey, "] "}});
+  writePieces(console,
+              {{colour::lightGrey, "["}, {colour::yellow, "Gebruik Spatie, daarna ENTER"}, {colour::lightGrey, "] "}});
 }
 
 void endProgram(Console& console) {

@@ -21,9 +21,7 @@ int ScriptedBackend::nextByte() {
   if (position_ >= keys_.size()) {
     keys_.resize(4096);
     ssize_t got;
-    do {
-      got = ::read(inputFd_, keys_.data(), keys_.size());
-    } while (got < 0 && errno == EINTR);
+    do { got = ::read(inputFd_, keys_.data(), keys_.size()); } while (got < 0 && errno == EINTR);
     keys_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     position_ = 0;
     if (got <= 0) return -1;

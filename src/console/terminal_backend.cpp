@@ -188,7 +188,9 @@ void TerminalBackend::State::setUp() {
     for (int foreground = 0; foreground < 16; ++foreground)
       for (int background = 0; background < 8; ++background) {
         colours::CellLook look = colours::lookFor(depth, foreground, background, colourPairs);
-        if (look.pair > 0) init_pair(static_cast<short>(look.pair), static_cast<short>(look.foreground), static_cast<short>(look.background));
+        if (look.pair > 0)
+          init_pair(static_cast<short>(look.pair), static_cast<short>(look.foreground),
+                    static_cast<short>(look.background));
       }
   }
   clearok(curscr, TRUE);

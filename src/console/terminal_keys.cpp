@@ -35,14 +35,24 @@ int firstParameter(std::u32string_view parameters) {
 // The VT220 "ESC [ n ~" keys.
 std::optional<PcKey> fromTildeNumber(int number) {
   switch (number) {
-    case 1: case 7: return special(key::home);
+    case 1:
+    case 7: return special(key::home);
     case 2: return special(key::insert);
     case 3: return special(key::del);
-    case 4: case 8: return special(key::end);
+    case 4:
+    case 8: return special(key::end);
     case 5: return special(key::pageUp);
     case 6: return special(key::pageDown);
-    case 11: case 12: case 13: case 14: case 15: return special(key::f1 + number - 11);
-    case 17: case 18: case 19: case 20: case 21: return special(key::f1 + 5 + number - 17);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: return special(key::f1 + number - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: return special(key::f1 + 5 + number - 17);
     default: return std::nullopt;  // F11 and above, bracketed paste marks, ...
   }
 }
@@ -96,10 +106,16 @@ std::optional<PcKey> fromCursesKey(int keyCode) {
     case KEY_DOWN: return special(key::down);
     case KEY_LEFT: return special(key::left);
     case KEY_RIGHT: return special(key::right);
-    case KEY_HOME: case KEY_A1: case KEY_FIND: return special(key::home);
-    case KEY_END: case KEY_C1: case KEY_SELECT: return special(key::end);
-    case KEY_PPAGE: case KEY_A3: return special(key::pageUp);
-    case KEY_NPAGE: case KEY_C3: return special(key::pageDown);
+    case KEY_HOME:
+    case KEY_A1:
+    case KEY_FIND: return special(key::home);
+    case KEY_END:
+    case KEY_C1:
+    case KEY_SELECT: return special(key::end);
+    case KEY_PPAGE:
+    case KEY_A3: return special(key::pageUp);
+    case KEY_NPAGE:
+    case KEY_C3: return special(key::pageDown);
     case KEY_IC: return special(key::insert);
     case KEY_DC: return special(key::del);
     case KEY_BTAB: return special(backTabScan);
@@ -132,7 +148,8 @@ std::vector<PcKey> fromCharacters(std::u32string_view input) {
       std::u32string_view parameters = input.substr(i + 2, j - (i + 2));
       while (j < input.size() && isIntermediate(input[j])) ++j;
       if (j < input.size() && isFinal(input[j])) {
-        std::optional<PcKey> pc = input[j] == '~' ? fromTildeNumber(firstParameter(parameters)) : fromFinalLetter(input[j]);
+        std::optional<PcKey> pc =
+            input[j] == '~' ? fromTildeNumber(firstParameter(parameters)) : fromFinalLetter(input[j]);
         if (pc) keys.push_back(*pc);  // a complete sequence the PC has no key for is dropped whole
         i = j + 1;
         continue;

@@ -27,7 +27,7 @@ constexpr int descriptionOffset = valueColumn - 1;
 
 std::string_view targetText(const RunState& state) {
   return state.settings.outputMode == OutputMode::telixDirectory ? std::string_view("Telix's telefoonlijst")
-                                                                   : std::string_view("KWARTEL.TXT  (ASCII-Formaat)");
+                                                                 : std::string_view("KWARTEL.TXT  (ASCII-Formaat)");
 }
 
 void edgeRow(Console& console, std::uint8_t left, std::uint8_t right) {
@@ -106,7 +106,8 @@ void showEntry(RunState& state) {
 
   blankField(console, hoursColumn, speedRow, hoursWidth);
   if (entry.hasHours)
-    writePieces(console, {{colour::lightGrey, entry.hoursFrom}, {colour::yellow, " - "}, {colour::lightGrey, entry.hoursTo}});
+    writePieces(console,
+                {{colour::lightGrey, entry.hoursFrom}, {colour::yellow, " - "}, {colour::lightGrey, entry.hoursTo}});
   else
     writePieces(console, {{colour::lightGrey, "24"}});
   writePieces(console, {{colour::lightGrey, " uur"}});
@@ -201,11 +202,8 @@ void askManualSelection(RunState& state) {
   int answer = console.readKeyUpper();
 
   switch (answer) {
-    case key::escape:
-      finishEarly(state);
-    case 'N':
-      state.entry.selected = false;
-      break;
+    case key::escape: finishEarly(state);
+    case 'N': state.entry.selected = false; break;
     case 'A':
       clearWorkArea(console);
       state.settings.manualSelection = false;

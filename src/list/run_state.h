@@ -29,8 +29,7 @@ class OutputWriter {
 };
 
 struct RunState {
-  RunState(Console& c, FileSystem& f, EnvironmentLookup env = {})
-      : console(c), files(f), environment(std::move(env)) {}
+  RunState(Console& c, FileSystem& f, EnvironmentLookup env = {}) : console(c), files(f), environment(std::move(env)) {}
 
   Console& console;
   FileSystem& files;

@@ -31,16 +31,15 @@ constexpr std::size_t passwordOffset = 72, passwordWidth = 14;
 constexpr std::uint8_t noParity = 0, eightDataBits = 8, oneStopBit = 1;
 
 // The dialogue's defaults, for a choice that lies outside the tables.
-constexpr int defaultProtocol = 12;   // Zmodem
-constexpr int defaultEmulation = 6;   // ANSI
+constexpr int defaultProtocol = 12;  // Zmodem
+constexpr int defaultEmulation = 6;  // ANSI
 
 constexpr const char* recordFailure = "writing a record of the phone directory";
 constexpr const char* headerFailure = "writing the header of the phone directory";
 
 class TelixDirectoryWriter final : public OutputWriter {
  public:
-  TelixDirectoryWriter(RunState& state, std::unique_ptr<ReplacementFile> file)
-      : state_(state), out_(std::move(file)) {}
+  TelixDirectoryWriter(RunState& state, std::unique_ptr<ReplacementFile> file) : state_(state), out_(std::move(file)) {}
 
   void writeEntry() override { writeDirectoryEntry(state_); }
   void finish() override { finishTelixDirectory(state_); }

@@ -11,14 +11,14 @@ namespace kwartel {
 namespace {
 
 // Code page 437 frame and rule characters of the report.
-constexpr char doubleVertical = '\xBA';          // 186
-constexpr char lightShade = '\xB0';              // 176
-constexpr char darkShade = '\xB2';               // 178
-constexpr char horizontal = '\xC4';              // 196
+constexpr char doubleVertical = '\xBA';                    // 186
+constexpr char lightShade = '\xB0';                        // 176
+constexpr char darkShade = '\xB2';                         // 178
+constexpr char horizontal = '\xC4';                        // 196
 constexpr char topLeft = '\xD6', topRight = '\xB7';        // 214, 183
 constexpr char bottomLeft = '\xD3', bottomRight = '\xBD';  // 211, 189
 constexpr char teeRight = '\xC3', teeLeft = '\xB4';        // 195, 180
-constexpr std::size_t innerWidth = 74;   // a frame line is 76 characters
+constexpr std::size_t innerWidth = 74;                     // a frame line is 76 characters
 constexpr std::size_t ruleWidth = 76;
 constexpr std::size_t shadeRun = 12;
 constexpr std::string_view lineEnd = "\r\n";
@@ -66,8 +66,7 @@ std::string frameLine(char left, char right) {
   return line;
 }
 
-void putLine(BufferedReplacement& out, std::string_view label, std::string_view value,
-             std::string_view tail = {}) {
+void putLine(BufferedReplacement& out, std::string_view label, std::string_view value, std::string_view tail = {}) {
   put(out, label);
   put(out, value);
   put(out, tail);
@@ -82,8 +81,9 @@ void openTextExport(RunState& state) {
   std::string path = textExportPath(state);
   IoStatus status;
   std::unique_ptr<ReplacementFile> file = ReplacementFile::create(state.files, path, status);
-  if (!file) throw RuntimeError{status.code != 0 ? status.code : dos::diskWriteError, "creating the report", path,
-                                status.reason};
+  if (!file)
+    throw RuntimeError{status.code != 0 ? status.code : dos::diskWriteError, "creating the report", path,
+                       status.reason};
   auto writer = std::make_unique<TextExportWriter>(state, std::move(file));
   BufferedReplacement& out = writer->out();
   state.output = std::move(writer);

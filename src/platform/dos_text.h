@@ -34,9 +34,7 @@ inline std::size_t findText(std::string_view needle, std::string_view haystack) 
   return at == std::string_view::npos ? 0 : at + 1;
 }
 
-inline bool containsText(std::string_view haystack, std::string_view needle) {
-  return findText(needle, haystack) != 0;
-}
+inline bool containsText(std::string_view haystack, std::string_view needle) { return findText(needle, haystack) != 0; }
 
 // Capitals for the letters a to z only; accented letters stay as they are.
 inline char upperCaseKey(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }

@@ -163,36 +163,26 @@ class PosixFile : public File {
 
 int dosErrorFromErrno(int error, bool writing) {
   switch (error) {
-    case 0:
-      return 0;
-    case ENOENT:
-      return dos::fileNotFound;
+    case 0: return 0;
+    case ENOENT: return dos::fileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP:
-      return dos::pathNotFound;
+    case ELOOP: return dos::pathNotFound;
     case EMFILE:
-    case ENFILE:
-      return dos::tooManyOpenFiles;
+    case ENFILE: return dos::tooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
-    case EBUSY:
-      return dos::accessDenied;
-    case EEXIST:
-      return dos::fileExists;
-    case EBADF:
-      return dos::invalidHandle;
-    case EXDEV:
-      return 17;  // not the same device
+    case EBUSY: return dos::accessDenied;
+    case EEXIST: return dos::fileExists;
+    case EBADF: return dos::invalidHandle;
+    case EXDEV: return 17;  // not the same device
     case ENOSPC:
     case EFBIG:
-    case EDQUOT:
-      return dos::diskWriteError;
-    default:
-      return writing ? dos::diskWriteError : dos::diskReadError;
+    case EDQUOT: return dos::diskWriteError;
+    default: return writing ? dos::diskWriteError : dos::diskReadError;
   }
 }
 
@@ -212,18 +202,10 @@ std::unique_ptr<File> PosixFileSystem::open(const std::string& path, OpenMode mo
   int flags = O_CLOEXEC;
   bool writing = mode != OpenMode::read;
   switch (mode) {
-    case OpenMode::read:
-      flags |= O_RDONLY;
-      break;
-    case OpenMode::readWrite:
-      flags |= O_RDWR;
-      break;
-    case OpenMode::createOrReplace:
-      flags |= O_RDWR | O_CREAT | O_TRUNC;
-      break;
-    case OpenMode::createNew:
-      flags |= O_RDWR | O_CREAT | O_EXCL;
-      break;
+    case OpenMode::read: flags |= O_RDONLY; break;
+    case OpenMode::readWrite: flags |= O_RDWR; break;
+    case OpenMode::createOrReplace: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case OpenMode::createNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
   }
 
   bool copyPermissions = false;

@@ -17,8 +17,7 @@ namespace kwartel {
 class ReplacementFile {
  public:
   // Creates the temporary file; nullptr with `status` set when it cannot be.
-  static std::unique_ptr<ReplacementFile> create(FileSystem& files, const std::string& target,
-                                                 IoStatus& status);
+  static std::unique_ptr<ReplacementFile> create(FileSystem& files, const std::string& target, IoStatus& status);
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;

@@ -65,9 +65,7 @@ struct ConversionRun {
   int convert() {
     try {
       runConversion(state);
-    } catch (const ProgramEnd& end) {
-      return end.exitCode;
-    } catch (const RuntimeError& error) {
+    } catch (const ProgramEnd& end) { return end.exitCode; } catch (const RuntimeError& error) {
       return error.code;
     }
     return -1;
@@ -140,23 +138,34 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CountCase{"no description", {"Kop", "", entryLine("Alfa"), ""}, true, {"Alfa"}},
         CountCase{"one description", {"Kop", "", entryLine("Alfa"), description("een"), ""}, true, {"Alfa"}},
-        CountCase{"two descriptions", {"Kop", "", entryLine("Alfa"), description("een"), description("twee"), "",
-                                       entryLine("Beta"), ""}, true, {"Alfa", "Beta"}},
+        CountCase{"two descriptions",
+                  {"Kop", "", entryLine("Alfa"), description("een"), description("twee"), "", entryLine("Beta"), ""},
+                  true,
+                  {"Alfa", "Beta"}},
         CountCase{"three descriptions",
                   {"Kop", "", entryLine("Alfa"), description("1"), description("2"), description("3"), "",
-                   entryLine("Beta"), ""}, true, {"Alfa", "Beta"}},
-        CountCase{"last entry without final empty line", {"Kop", "", entryLine("Alfa"), description("een")}, true,
-                  {"Alfa"}},
+                   entryLine("Beta"), ""},
+                  true,
+                  {"Alfa", "Beta"}},
+        CountCase{
+            "last entry without final empty line", {"Kop", "", entryLine("Alfa"), description("een")}, true, {"Alfa"}},
         CountCase{"no line end at all after the last entry", {"Kop", "", entryLine("Alfa")}, false, {"Alfa"}},
         CountCase{"second description is the last line",
-                  {"Kop", "", entryLine("Alfa"), "", entryLine("Beta"), description("1"), description("2")}, true,
+                  {"Kop", "", entryLine("Alfa"), "", entryLine("Beta"), description("1"), description("2")},
+                  true,
                   {"Alfa"}},
-        CountCase{"empty lines in a row", {"Kop", "", "", "", entryLine("Alfa"), "", "", entryLine("Beta"), ""},
-                  true, {"Alfa", "Beta"}},
+        CountCase{"empty lines in a row",
+                  {"Kop", "", "", "", entryLine("Alfa"), "", "", entryLine("Beta"), ""},
+                  true,
+                  {"Alfa", "Beta"}},
         CountCase{"only empty lines", {"", "", ""}, true, {}},
         CountCase{"lines before the first empty line are never read as entries",
-                  {entryLine("Kop"), entryLine("Ook kop"), "", entryLine("Alfa"), ""}, true, {"Alfa"}},
-        CountCase{"byte 26 ends the list", {"Kop", "", entryLine("Alfa"), "", "\x1A" + entryLine("Beta"), ""}, true,
+                  {entryLine("Kop"), entryLine("Ook kop"), "", entryLine("Alfa"), ""},
+                  true,
+                  {"Alfa"}},
+        CountCase{"byte 26 ends the list",
+                  {"Kop", "", entryLine("Alfa"), "", "\x1A" + entryLine("Beta"), ""},
+                  true,
                   {"Alfa"}}));
 
 std::string summaryList() {
@@ -291,8 +300,8 @@ TEST(AppRun, ShowsTheProgressScreenAndEveryNewCountThroughTheBackend) {
   // Two entries written, one dropped by the exclusion rule in between: the
   // back end hears of the progress screen before the first entry and of each
   // new count, and of nothing else.
-  ConversionRun run(test::dosLines(
-      {"Kop", "", entryLine("Alfa"), "", entryLine("De Kwartelslag BBS"), "", entryLine("Beta"), ""}));
+  ConversionRun run(
+      test::dosLines({"Kop", "", entryLine("Alfa"), "", entryLine("De Kwartelslag BBS"), "", entryLine("Beta"), ""}));
   ASSERT_EQ(run.convert(), 0);
   const std::string heading = "Konverteren ZEBlijst naar Telix's telefoonlijst";
   using Rows = std::vector<std::string>;
@@ -378,8 +387,9 @@ TEST(AppRunManual, AutomaticPutsTheProgressCountBackAtNineSeven) {
     OutputMode mode;
     const char* heading;
   };
-  for (const ModeCase& c : {ModeCase{OutputMode::telixDirectory, "Konverteren ZEB-lijst naar Telix's telefoonlijst"},
-                            ModeCase{OutputMode::textExport, "Konverteren ZEB-lijst naar KWARTEL.TXT  (ASCII-Formaat)"}}) {
+  for (const ModeCase& c :
+       {ModeCase{OutputMode::telixDirectory, "Konverteren ZEB-lijst naar Telix's telefoonlijst"},
+        ModeCase{OutputMode::textExport, "Konverteren ZEB-lijst naar KWARTEL.TXT  (ASCII-Formaat)"}}) {
     ConversionRun run(fiveEntries(), "a");
     run.state.settings.outputMode = c.mode;
     run.state.settings.manualSelection = true;
@@ -396,9 +406,8 @@ TEST(AppRunManual, AutomaticPutsTheProgressCountBackAtNineSeven) {
       EXPECT_EQ(rows, (std::vector<std::string>{c.heading, "Aantal: " + std::to_string(count), ""})) << count;
       EXPECT_EQ(run.backend.countColours[first + static_cast<std::size_t>(count - 1)], colour::yellow) << count;
     }
-    EXPECT_EQ(screenRow(run.screen(), 9),
-              std::string("Totaal gekonverteerd       : 5") +
-                  (c.mode == OutputMode::textExport ? " [Naar KWARTEL.TXT!]" : ""));
+    EXPECT_EQ(screenRow(run.screen(), 9), std::string("Totaal gekonverteerd       : 5") +
+                                              (c.mode == OutputMode::textExport ? " [Naar KWARTEL.TXT!]" : ""));
   }
 }
 

@@ -55,9 +55,7 @@ struct DialogueRun {
   std::optional<int> run() {
     try {
       runSettingsDialogue(state);
-    } catch (const ProgramEnd& end) {
-      return end.exitCode;
-    }
+    } catch (const ProgramEnd& end) { return end.exitCode; }
     return std::nullopt;
   }
 

@@ -34,11 +34,11 @@ TEST(AppDialogueAreaCode, NormalisesConvertsAndTakesTheLastEqualBaseAreaNumber) 
       {"050 ", AreaCodeCheck::recognised, 4},  // 0500: 500
       {" 50", AreaCodeCheck::recognised, 1},   // leading blanks are skipped
       {"05a8", AreaCodeCheck::notRecognised, 0},
-      {"070", AreaCodeCheck::notRecognised, 0},   // an area code, not a base area
-      {"080", AreaCodeCheck::notRecognised, 0},   // a row past rowCount
-      {"000", AreaCodeCheck::notRecognised, 0},   // 0 is an empty row, never a match
-      {"abc", AreaCodeCheck::notRecognised, 0},   // no number gives 0
-      {"0327733", AreaCodeCheck::notRecognised, 0},  // 327730, which 16 bits would cut to 50
+      {"070", AreaCodeCheck::notRecognised, 0},           // an area code, not a base area
+      {"080", AreaCodeCheck::notRecognised, 0},           // a row past rowCount
+      {"000", AreaCodeCheck::notRecognised, 0},           // 0 is an empty row, never a match
+      {"abc", AreaCodeCheck::notRecognised, 0},           // no number gives 0
+      {"0327733", AreaCodeCheck::notRecognised, 0},       // 327730, which 16 bits would cut to 50
       {"099999999999", AreaCodeCheck::notRecognised, 0},  // past 32 bits: 0
       {"50", AreaCodeCheck::tooShort, 0},
       {"0", AreaCodeCheck::tooShort, 0},
@@ -96,8 +96,7 @@ const WalkCase walks[] = {
      "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17", "markBaseArea dropNoNumber markKeyword", 2, "zoek"},
     {"TelixJAtQuestion9SkipsQuestion10", telix, false, "050\rNN\rNNNNJBBS\r" + telixDefaults + "N",
      "1 2 3 4 5 6 7 8 9 11 12 13 14 15 16 17", "onlyKeyword", 1, "BBS"},
-    {"TelixEveryYesInLowerAndUpperCase", telix, false,
-     "02153\rj\rJjJjmodem\r\r\rJgeheim\rjlogon.slt\rC:\\TELIX\rJ",
+    {"TelixEveryYesInLowerAndUpperCase", telix, false, "02153\rj\rJjJjmodem\r\r\rJgeheim\rjlogon.slt\rC:\\TELIX\rJ",
      "1 2 4 5 6 7 9 11 12 13 14 15 16 17",
      "onlyBaseArea onlyMaxSpeed onlyNew only24Hours dropNoNumber onlyKeyword manualSelection", 3, "modem", "geheim",
      "logon.slt", "C:\\TELIX\\"},
@@ -117,8 +116,7 @@ const WalkCase walks[] = {
     // A special key is two key presses: 0 (a no) and its scan code (a no
     // as well, for the next question): here at questions 2 and 3 and at 5
     // and 6.
-    {"SpecialKeysAnswerTwoQuestions", telix, false,
-     std::string("050\r\0;\r\0HJNNN", 13) + telixDefaults + "N",
+    {"SpecialKeysAnswerTwoQuestions", telix, false, std::string("050\r\0;\r\0HJNNN", 13) + telixDefaults + "N",
      "1 2 3 4 5 6 7 8 9 10 12 13 14 15 16 17", "only24Hours", 1},
 };
 
@@ -263,8 +261,11 @@ TEST(AppDialogueInput, TheTelixFolderEndsInABackslash) {
 }
 
 TEST(AppDialogueInput, AppendBackslashAddsOneOnlyWhenMissing) {
-  const DirectoryCase cases[] = {{"C:\\TELIX", "C:\\TELIX\\"}, {"C:\\TELIX\\", "C:\\TELIX\\"}, {"C:", "C:\\"},
-                                 {"\\", "\\"}, {"A:\\X\\Y", "A:\\X\\Y\\"}};
+  const DirectoryCase cases[] = {{"C:\\TELIX", "C:\\TELIX\\"},
+                                 {"C:\\TELIX\\", "C:\\TELIX\\"},
+                                 {"C:", "C:\\"},
+                                 {"\\", "\\"},
+                                 {"A:\\X\\Y", "A:\\X\\Y\\"}};
   for (const DirectoryCase& c : cases) {
     BoundedText<255> text(c.typed);
     appendBackslash(text);
@@ -299,7 +300,7 @@ TEST(AppDialogueInput, TheTypedTelixFolderBecomesAHostPath) {
 
 TEST(AppDialogueInput, LongAnswersKeepWhatTheirFieldHolds) {
   const std::string keyword = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";  // 40
-  const std::string password = "PASSWORD-0123456789-abcdefghij";          // 30
+  const std::string password = "PASSWORD-0123456789-abcdefghij";           // 30
   std::string script;
   for (int i = 0; i < 300; ++i) script.push_back(static_cast<char>('a' + i % 26));
   DialogueRun run(test::to::q11 + keyword + "\r\r\rJ" + password + "\rJ" + script + "\r\rN");
@@ -326,7 +327,11 @@ TEST(AppDialogueInput, ThePasswordIsNeverShownInClear) {
 }
 
 TEST(AppDialogueInput, EscInsideALineInputOnlyErasesWhatWasTyped) {
-  DialogueRun run("05\x1b" "050\rNN\rNNNNJabc\x1bxyz\r\r\rNN" "C:\\X\x1b" "D:\rN");
+  DialogueRun run(
+      "05\x1b"
+      "050\rNN\rNNNNJabc\x1bxyz\r\r\rNN"
+      "C:\\X\x1b"
+      "D:\rN");
   ASSERT_EQ(run.run(), std::nullopt);
   EXPECT_EQ(run.backend.keysLeft(), 0u);
   EXPECT_EQ(run.settings().typedAreaCode.view(), "050");
@@ -371,9 +376,7 @@ TEST(AppDialogueAbort, EscAtAQuestionTheMenuOrAChoiceEndsTheRun) {
     try {
       runSettingsDialogue(run.state);
       ADD_FAILURE() << "the dialogue returned";
-    } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.exitCode, 0);
-    }
+    } catch (const ProgramEnd& end) { EXPECT_EQ(end.exitCode, 0); }
     EXPECT_EQ(run.backend.keysLeft(), 0u);
     EXPECT_EQ(test::look(run.screen(), 6), "7:KWARTEL afgebroken.");
     for (int row = 7; row <= 25; ++row) EXPECT_EQ(screenRow(run.screen(), row), "") << row;

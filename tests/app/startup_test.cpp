@@ -27,8 +27,8 @@ TEST(AppStartup, ResetRunStateGivesEveryStartValue) {
   resetRunState(state);
   const ConversionSettings& s = state.settings;
   EXPECT_EQ(s.outputMode, OutputMode::telixDirectory);
-  EXPECT_FALSE(s.offlineReport || s.onlyBaseArea || s.markBaseArea || s.onlyMaxSpeed || s.onlyNew ||
-               s.only24Hours || s.dropNoNumber || s.onlyKeyword || s.markKeyword || s.manualSelection);
+  EXPECT_FALSE(s.offlineReport || s.onlyBaseArea || s.markBaseArea || s.onlyMaxSpeed || s.onlyNew || s.only24Hours ||
+               s.dropNoNumber || s.onlyKeyword || s.markKeyword || s.manualSelection);
   EXPECT_TRUE(s.keyword.empty() && s.globalPassword.empty() && s.globalScript.empty() && s.telixDirectory.empty());
   EXPECT_EQ(s.ownAreaRow, 0);
   EXPECT_TRUE(s.notRecognised && s.askBaseAreaQuestions);
@@ -52,7 +52,7 @@ TEST(AppStartup, UsageScreenRowForRowWithItsColours) {
     EXPECT_EQ(screenRow(screen, 6 + static_cast<int>(i)), test::usageRows[i]) << "row " << 6 + i;
   EXPECT_EQ(foregroundAt(screen, 1, 6), colour::lightGrey);
   for (int row : {9, 11, 14}) {
-    EXPECT_EQ(foregroundAt(screen, 10, row), colour::yellow) << row;  // the option word
+    EXPECT_EQ(foregroundAt(screen, 10, row), colour::yellow) << row;     // the option word
     EXPECT_EQ(foregroundAt(screen, 19, row), colour::lightGrey) << row;  // the dash
     EXPECT_EQ(screen.at(19, row).code, '-') << row;
   }
@@ -137,17 +137,19 @@ TEST_P(AppStartupOption, ChoosesTheMode) {
 const char* dialogue = "Type uw netnummer in (daarna ENTER):";
 const char* usage = "KWARTEL <Optie>";
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, AppStartupOption,
-    ::testing::Values(OptionCase{{}, dialogue}, OptionCase{{"export"}, dialogue}, OptionCase{{"/Export"}, dialogue},
-                      OptionCase{{"EXPORT", "EDIT"}, dialogue}, OptionCase{{"HELP"}, usage},
-                      OptionCase{{""}, usage}, OptionCase{{std::string(255, 'x') + "EDIT"}, usage},
-                      OptionCase{{"OFFLINE"}, "ZEBlijst is gekonverteerd!"},
-                      OptionCase{{"exportoffline"}, "ZEBlijst is gekonverteerd!"}));
+INSTANTIATE_TEST_SUITE_P(Table, AppStartupOption,
+                         ::testing::Values(OptionCase{{}, dialogue}, OptionCase{{"export"}, dialogue},
+                                           OptionCase{{"/Export"}, dialogue}, OptionCase{{"EXPORT", "EDIT"}, dialogue},
+                                           OptionCase{{"HELP"}, usage}, OptionCase{{""}, usage},
+                                           OptionCase{{std::string(255, 'x') + "EDIT"}, usage},
+                                           OptionCase{{"OFFLINE"}, "ZEBlijst is gekonverteerd!"},
+                                           OptionCase{{"exportoffline"}, "ZEBlijst is gekonverteerd!"}));
 
 TEST(AppStartup, EditIsTestedFirstAndByContainment) {
   for (const char* option : {"EDITEXPORT", "/edit", "-Edit", "OFFLINEEDIT"}) {
-    ProgramRun run("\x1b" "j");
+    ProgramRun run(
+        "\x1b"
+        "j");
     run.folder.write("ZEB1.LST", oneEntryList);
     run.folder.write("PTTBASIS.DAT", tableOfOneRow);
     EXPECT_EQ(run.run({option}), 0) << option;

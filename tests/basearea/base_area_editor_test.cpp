@@ -64,21 +64,18 @@ TEST(BaseAreaEditor, RowScreenShowsTheMenuTheHeadingAndSixteenSlotsInTheirColour
 
   EXPECT_EQ(s.heading(), headingFor(2150));
   for (int column = 1; column <= 18; ++column) EXPECT_EQ(foregroundAt(screen, column, 7), colour::white) << column;
-  for (int column = 19; column <= 37; ++column)
-    EXPECT_EQ(foregroundAt(screen, column, 7), colour::lightGrey) << column;
+  for (int column = 19; column <= 37; ++column) EXPECT_EQ(foregroundAt(screen, column, 7), colour::lightGrey) << column;
   EXPECT_EQ(screenRow(screen, 8), "");
 
-  const char* expected[16] = {"1 :   2150", "2 :   2500", "3 :   2520", "4 :   0",    "5 :   0",    "6 :   0",
-                              "7 :   0",    "8 :   0",    "9 :   0",    "10:   2230", "11:   0",    "12:   0",
+  const char* expected[16] = {"1 :   2150", "2 :   2500", "3 :   2520", "4 :   0",    "5 :   0", "6 :   0",
+                              "7 :   0",    "8 :   0",    "9 :   0",    "10:   2230", "11:   0", "12:   0",
                               "13:   0",    "14:   0",    "15:   0",    "16:   -2"};
   for (int k = 1; k <= 16; ++k) {
     int row = 8 + k;
     SCOPED_TRACE("slot " + std::to_string(k));
     EXPECT_EQ(screenRow(screen, row), expected[k - 1]);
     EXPECT_EQ(foregroundAt(screen, 1, row), colour::cyan);
-    if (k >= 10) {
-      EXPECT_EQ(foregroundAt(screen, 2, row), colour::cyan);
-    }
+    if (k >= 10) { EXPECT_EQ(foregroundAt(screen, 2, row), colour::cyan); }
     EXPECT_EQ(foregroundAt(screen, 3, row), colour::green);
     EXPECT_EQ(foregroundAt(screen, 7, row), colour::lightGreen);
   }
@@ -191,12 +188,12 @@ TEST(BaseAreaEditor, AJumpShowsTheLastRowWithThatNumber) {
     std::string row9;  // slot 1 tells the rows apart
   };
   const Case cases[] = {
-      {"S20\r", "1 :   2990"},         // rows 1 and 3 carry 20: row 3
-      {"xxS2150\r", "1 :   2150"},     // back to row 2
-      {"xxS20\rx", "1 :   -20"},       // from row 3 on to row 4
-      {"xxxS-5\r", "1 :   -20"},       // negative numbers match
-      {"xS0\r", "1 :   2150"},         // nothing has 0: the same row
-      {"S020\r", "1 :   2990"},        // leading zero: the same number
+      {"S20\r", "1 :   2990"},      // rows 1 and 3 carry 20: row 3
+      {"xxS2150\r", "1 :   2150"},  // back to row 2
+      {"xxS20\rx", "1 :   -20"},    // from row 3 on to row 4
+      {"xxxS-5\r", "1 :   -20"},    // negative numbers match
+      {"xS0\r", "1 :   2150"},      // nothing has 0: the same row
+      {"S020\r", "1 :   2990"},     // leading zero: the same number
       {"S+2150\r", "1 :   2150"},
   };
   for (const Case& c : cases) {
@@ -291,7 +288,7 @@ TEST(BaseAreaEditor, ABadAnswerAsksTheSamePromptAgain) {
     std::string before;  // keys up to the prompt
     std::string bad;     // the bad answer's line, with a good number after it
     std::string prompt;
-    std::string after;   // a good answer, then the change's other answer
+    std::string after;  // a good answer, then the change's other answer
     std::string expected;
   };
   const std::string row1 = fourRows.substr(0, 34), rest = fourRows.substr(34);
@@ -301,15 +298,15 @@ TEST(BaseAreaEditor, ABadAnswerAsksTheSamePromptAgain) {
     cases.push_back({"V", word + " 2", slotPrompt, "2\r444\r", baseAreaRecord(20, {20, 444, 2940}) + rest});
     cases.push_back({"V2\r", word + " 9", codePrompt, "444\r", baseAreaRecord(20, {20, 444, 2940}) + rest});
     cases.push_back({"V0\r", word + " 9", numberPrompt, "444\r", baseAreaRecord(444, {20, 2900, 2940}) + rest});
-    cases.push_back({"S", word + " 20", jumpPrompt, "2150\rV1\r9\r",
-                     row1 + baseAreaRecord(2150, {9, 2500}) + fourRows.substr(68)});
+    cases.push_back(
+        {"S", word + " 20", jumpPrompt, "2150\rV1\r9\r", row1 + baseAreaRecord(2150, {9, 2500}) + fourRows.substr(68)});
   }
   for (const char* slot : {"17", "-1", "256", "272"})  // 256 and 272 would be 0 and 16 in eight bits
-    cases.push_back({"V", std::string(slot) + " 2", slotPrompt, "2\r444\r",
-                     baseAreaRecord(20, {20, 444, 2940}) + rest});
+    cases.push_back(
+        {"V", std::string(slot) + " 2", slotPrompt, "2\r444\r", baseAreaRecord(20, {20, 444, 2940}) + rest});
   for (const char* value : {"32768", "-32769", "65536", "2147483648"}) {
-    cases.push_back({"V2\r", std::string(value) + " 9", codePrompt, "444\r",
-                     baseAreaRecord(20, {20, 444, 2940}) + rest});
+    cases.push_back(
+        {"V2\r", std::string(value) + " 9", codePrompt, "444\r", baseAreaRecord(20, {20, 444, 2940}) + rest});
     cases.push_back({"S", std::string(value) + " 20", jumpPrompt, "2150\rV1\r9\r",
                      row1 + baseAreaRecord(2150, {9, 2500}) + fourRows.substr(68)});
   }
@@ -399,13 +396,13 @@ TEST(BaseAreaEditorSession, ChangesJumpsAndStopsWithYes) {
   const std::string table = baseAreaRecord(20, {20, 2900, 2940}) + baseAreaRecord(2150, {2150, 2500}) +
                             baseAreaRecord(2500, {2500, 2520}) + baseAreaRecord(-5, {-20});
   std::string keys;
-  keys += "v0\r2990\r";    // row 1: the base-area number 20 becomes 2990
-  keys += "V3\r2970\r";    // row 1: area code 3 (2940) becomes 2970
-  keys += "s2500\r";       // to row 3
-  keys += "V2\r-2520\r";   // row 3: area code 2 becomes -2520
-  keys += "x";             // on to row 4
-  keys += esc + "n";       // not yet
-  keys += esc + "j";       // stop and write
+  keys += "v0\r2990\r";   // row 1: the base-area number 20 becomes 2990
+  keys += "V3\r2970\r";   // row 1: area code 3 (2940) becomes 2970
+  keys += "s2500\r";      // to row 3
+  keys += "V2\r-2520\r";  // row 3: area code 2 becomes -2520
+  keys += "x";            // on to row 4
+  keys += esc + "n";      // not yet
+  keys += esc + "j";      // stop and write
   Session s(table, keys);
   ASSERT_EQ(s.exitCode, 0);
   const std::string expected = test::words16({2990, 20, 2900, 2970, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) +

@@ -57,9 +57,10 @@ TEST(BaseAreaFile, LoadsEveryRecordAndWritesTheSameBytesBack) {
       {"empty", "", 0},
       {"one row", baseAreaRecord(2150, {2150, 2500, 2520}), 1},
       // Negative numbers are two's complement; the extremes survive too.
-      {"negative numbers", baseAreaRecord(-5, {-20, -32768, 32767, 0, 1}) + baseAreaRecord(0) +
-                               baseAreaRecord(20, {20, 2900, 2940, 2990, 2970, 2980, 2550, 2520, 2230, 2240,
-                                                   2250, 2260, 2270, 2280, 2290, -1}),
+      {"negative numbers",
+       baseAreaRecord(-5, {-20, -32768, 32767, 0, 1}) + baseAreaRecord(0) +
+           baseAreaRecord(20,
+                          {20, 2900, 2940, 2990, 2970, 2980, 2550, 2520, 2230, 2240, 2250, 2260, 2270, 2280, 2290, -1}),
        3},
   };
   for (const Case& c : cases) {
@@ -103,8 +104,8 @@ TEST(BaseAreaFile, WritesRowsFromMemoryAsSignedLittleEndianRecords) {
   table.setSlot(2, 1, 258);
   table.setSlot(3, 0, 99);  // beyond rowCount: not written
   writeBaseAreaFile(table, run.console, run.files);
-  std::string expected = std::string("\x66\x08", 2) + std::string(30, '\0') + "\xFE\xFF" +
-                         std::string(2, '\0') + "\x02\x01" + std::string(30, '\0');
+  std::string expected = std::string("\x66\x08", 2) + std::string(30, '\0') + "\xFE\xFF" + std::string(2, '\0') +
+                         "\x02\x01" + std::string(30, '\0');
   EXPECT_EQ(run.folder.read("PTTBASIS.NEW"), expected);
   EXPECT_FALSE(run.folder.exists("PTTBASIS.DAT"));
 }
@@ -195,9 +196,7 @@ TEST(BaseAreaFile, TablesThatCannotBeUsedEndTheProgramWithTheirMessage) {
     try {
       loadBaseAreaTable(table, run.console, run.files);
       ADD_FAILURE() << "the load returned";
-    } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.exitCode, 0);
-    }
+    } catch (const ProgramEnd& end) { EXPECT_EQ(end.exitCode, 0); }
     EXPECT_EQ(table.rowCount, 0);
     EXPECT_EQ(table.slot(1, 0), 0);
     EXPECT_EQ(screenRow(run.screen(), 6), c.message);

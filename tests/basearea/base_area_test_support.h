@@ -29,9 +29,7 @@ inline int runEditor(ScriptedRun& run) {
   showBanner(run.console);
   try {
     runBaseAreaEditor(run.state.baseAreas, run.console, run.files);
-  } catch (const ProgramEnd& end) {
-    return end.exitCode;
-  }
+  } catch (const ProgramEnd& end) { return end.exitCode; }
   ADD_FAILURE() << "the editor returned";
   return -1;
 }

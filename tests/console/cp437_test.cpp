@@ -68,7 +68,10 @@ const Utf8Case utf8Cases[] = {
     {"Accented", "café ñ", "caf\x82 \xA4"},
     {"BoxLines", "╔═╗", "\xC9\xCD\xBB"},
     {"NoCodePage437Character", "€😀", "??"},
-    {"StrayContinuationByte", "a\x80" "b", "a?b"},
+    {"StrayContinuationByte",
+     "a\x80"
+     "b",
+     "a?b"},
     {"TruncatedAtTheEnd", "a\xC3", "a?"},
     {"TruncatedThreeByteAtTheEnd", "a\xE2\x95", "a?"},
     {"LeadByteFollowedByAPlainCharacter", "\xC3(", "?("},

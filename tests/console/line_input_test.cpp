@@ -22,7 +22,10 @@ const LineCase lineCases[] = {
     {"LineFeedIsEnterToo", "abc\n", "abc", "abc"},
     {"BackspaceRemovesTheLastCharacter", "abc\b\bd\r", "ad", "ad"},
     {"BackspaceOnAnEmptyLineDoesNothing", "\b\bx\r", "x", "x"},
-    {"EscRemovesEverythingTypedSoFar", "abc\x1b" "de\r", "de", "de"},
+    {"EscRemovesEverythingTypedSoFar",
+     "abc\x1b"
+     "de\r",
+     "de", "de"},
     {"EscThenEnterGivesAnEmptyLine", "abc\x1b\r", "", ""},
     // 0 then 72 is the Up key: neither code is typed text ("H" is 72).
     {"SpecialKeysAreIgnored", std::string("a\0Hb\0\x4B\r", 7), "ab", "ab"},
@@ -94,7 +97,9 @@ TEST(ConsoleLineInputEcho, BackspaceGoesBackAcrossAWrappedEcho) {
 }
 
 TEST(ConsoleLineInputEcho, EscErasesAWrappedEchoBackToWhereTheLineBegan) {
-  ScriptedBackend backend("abcdef\x1b" "Q\r");
+  ScriptedBackend backend(
+      "abcdef\x1b"
+      "Q\r");
   Console console(backend);
   console.gotoXY(77, 6);
   EXPECT_EQ(console.readLine(), "Q");

@@ -62,9 +62,7 @@ TEST(ConsoleNumberReaderInput, ANewLineIsReadOnlyWhenNoWordIsLeft) {
   try {
     console.readNumber(false);
     FAIL() << "a third number was found";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.exitCode, exitInputExhausted);
-  }
+  } catch (const ProgramEnd& end) { EXPECT_EQ(end.exitCode, exitInputExhausted); }
 }
 
 TEST(ConsoleNumberReaderInput, TheLineIsEchoedWithItsLineEnd) {

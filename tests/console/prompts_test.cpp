@@ -6,8 +6,8 @@
 namespace kwartel {
 namespace {
 
-using test::foregroundAt;
 using test::backgroundAt;
+using test::foregroundAt;
 using test::screenRow;
 
 TEST(Banner, FillsRowsOneToFourWhiteOnBlueAndLeavesTheCursorHiddenAtRowSix) {

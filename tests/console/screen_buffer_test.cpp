@@ -1,5 +1,5 @@
-#include "console/prompts.h"
 #include "console/screen_buffer.h"
+#include "console/prompts.h"
 
 #include <string>
 

@@ -19,9 +19,7 @@ std::vector<int> allKeys(ScriptedBackend& backend, const ScreenBuffer& screen) {
   for (;;) {
     try {
       keys.push_back(backend.readKey(screen));
-    } catch (const ProgramEnd&) {
-      return keys;
-    }
+    } catch (const ProgramEnd&) { return keys; }
   }
 }
 
@@ -100,9 +98,10 @@ TEST(ConsoleScreenAsText, TwentyFiveLinesWithoutTrailingBlanksCode0AsABlankAndGl
   screen.write("\x01\x1A\xFB");  // control codes as their PC glyphs
   screen.gotoXY(1, 25);
   screen.write("laatste   ");
-  std::string expected = "╔═╗ café\n"
-                         "a b\n" +
-                         std::string(74, ' ') + "☺→√\n" + std::string(21, '\n') + "laatste\n";
+  std::string expected =
+      "╔═╗ café\n"
+      "a b\n" +
+      std::string(74, ' ') + "☺→√\n" + std::string(21, '\n') + "laatste\n";
   EXPECT_EQ(screenAsText(screen), expected);
 }
 

@@ -34,9 +34,7 @@ class TermVariable {
 std::string setUpError() {
   try {
     TerminalBackend backend;
-  } catch (const std::runtime_error& error) {
-    return error.what();
-  }
+  } catch (const std::runtime_error& error) { return error.what(); }
   return "";
 }
 

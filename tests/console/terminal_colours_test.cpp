@@ -64,7 +64,8 @@ TEST(ConsoleTerminalColours, EveryCombinationHasItsOwnPairWithinWhatTheTerminalH
         ASSERT_LE(look.pair, tc::pairsUsed(t.depth, t.pairs));
         if (combinations.insert({look.foreground, look.background}).second) pairs.insert(look.pair);
         // The same colours always get the same pair.
-        EXPECT_EQ(look.pair, tc::lookFor(t.depth, foreground & (t.depth == tc::Depth::eight ? 7 : 15), background, t.pairs).pair);
+        EXPECT_EQ(look.pair,
+                  tc::lookFor(t.depth, foreground & (t.depth == tc::Depth::eight ? 7 : 15), background, t.pairs).pair);
       }
     EXPECT_EQ(pairs.size(), t.distinct);
     EXPECT_EQ(combinations.size(), t.distinct);

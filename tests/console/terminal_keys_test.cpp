@@ -85,11 +85,10 @@ INSTANTIATE_TEST_SUITE_P(ConsoleTerminalKeys, ConsoleTerminalKeysTable, ::testin
 
 TEST(ConsoleTerminalCursesKeys, KeysNcursesRecognisedBecomePcKeyReads) {
   const std::pair<int, std::vector<int>> table[] = {
-      {KEY_UP, {0, 72}},       {KEY_DOWN, {0, 80}},      {KEY_LEFT, {0, 75}},  {KEY_RIGHT, {0, 77}},
-      {KEY_HOME, {0, 71}},     {KEY_END, {0, 79}},       {KEY_PPAGE, {0, 73}}, {KEY_NPAGE, {0, 81}},
-      {KEY_IC, {0, 82}},       {KEY_DC, {0, 83}},        {KEY_F(1), {0, 59}},  {KEY_F(2), {0, 60}},
-      {KEY_F(10), {0, 68}},    {KEY_A1, {0, 71}},        {KEY_C3, {0, 81}},    {KEY_BTAB, {0, 15}},
-      {KEY_ENTER, {13}},       {KEY_BACKSPACE, {8}},
+      {KEY_UP, {0, 72}},   {KEY_DOWN, {0, 80}},  {KEY_LEFT, {0, 75}},  {KEY_RIGHT, {0, 77}}, {KEY_HOME, {0, 71}},
+      {KEY_END, {0, 79}},  {KEY_PPAGE, {0, 73}}, {KEY_NPAGE, {0, 81}}, {KEY_IC, {0, 82}},    {KEY_DC, {0, 83}},
+      {KEY_F(1), {0, 59}}, {KEY_F(2), {0, 60}},  {KEY_F(10), {0, 68}}, {KEY_A1, {0, 71}},    {KEY_C3, {0, 81}},
+      {KEY_BTAB, {0, 15}}, {KEY_ENTER, {13}},    {KEY_BACKSPACE, {8}},
   };
   for (const auto& [code, expected] : table) {
     auto key = terminal_keys::fromCursesKey(code);

@@ -13,7 +13,17 @@ using test::outputLines;
 // Every question of the dialogue answered as a user who takes the defaults:
 // area code 020, then no to every yes/no question, Enter at the choices and
 // at the Telix folder.
-const std::string defaultAnswers = "020\n" "n" "n" "\n" "nnnn" "nn" "\n\n" "nn" "\n" "n";
+const std::string defaultAnswers =
+    "020\n"
+    "n"
+    "n"
+    "\n"
+    "nnnn"
+    "nn"
+    "\n\n"
+    "nn"
+    "\n"
+    "n";
 
 struct ExampleRun {
   ExampleRun() {
@@ -117,7 +127,17 @@ TEST(E2EConversion, ExportWithManualSelectionWritesTheChosenBlocks) {
   // The dialogue of a report (no Telix questions), J to confirm by hand;
   // then on the form: N drops the first BBS, a blank keeps the second, A
   // converts the rest without asking.
-  test::BinaryResult result = example.run("020\n" "n" "\n" "nnnn" "n" "j" "n" " " "a", {"EXPORT"});
+  test::BinaryResult result = example.run(
+      "020\n"
+      "n"
+      "\n"
+      "nnnn"
+      "n"
+      "j"
+      "n"
+      " "
+      "a",
+      {"EXPORT"});
   ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
   std::vector<std::string> screen = outputLines(result.out);
   EXPECT_EQ(screen.at(7), "Totaal aantal BBS-en       : 10");

@@ -14,8 +14,8 @@ using test::outputLines;
 
 // An entry line in the list's columns: name 1-27, status 31, area code
 // 32-36, dash 37, local number 38-45, speed flags 48-53, hours 61-65.
-std::string entryLine(const std::string& name, char status, const std::string& numberField,
-                      const std::string& flags, const std::string& hours = "") {
+std::string entryLine(const std::string& name, char status, const std::string& numberField, const std::string& flags,
+                      const std::string& hours = "") {
   std::string line = name;
   line.resize(30, ' ');
   line += status;
@@ -33,9 +33,8 @@ std::string description(const std::string& text) { return std::string(28, ' ') +
 
 // The own base area 20 holds the area codes 020 and 02990 (stored as 20 and
 // 2990); a second base area around 010 is never the own one.
-const std::string baseAreaTable =
-    test::words16({20, 20, 2990, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) +
-    test::words16({10, 10, 1800, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+const std::string baseAreaTable = test::words16({20, 20, 2990, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) +
+                                  test::words16({10, 10, 1800, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
 
 const std::string list = test::dosLines({
     "ZEB-lijst, proef voor het hele gesprek",
@@ -68,22 +67,22 @@ const std::string list = test::dosLines({
 });
 
 // Every question, none with its default:
-const std::string answers = std::string("020\r")  // 1: a known area code
-                            + "N"                   // 2: not only the own base area ...
-                            + "J"                   // 3: ... but marked with [!]
-                            + "     \r"             // 4: five steps from 14400: 9600
-                            + "J"                   // 5: only what 9600 reaches
-                            + "N"                   // 6: not only new ones
-                            + "J"                   // 7: only 24-hour BBSes
-                            + "J"                   // 8: none without a number
-                            + "N"                   // 9: not only with the keyword ...
-                            + "J"                   // 10: ... but marked with [S]
-                            + "telix\r"             // 11: the keyword, in small letters
-                            + "    \r"              // 12: four steps from Zmodem: Kermit
-                            + "   \r"               // 13: three steps from ANSI: VT102
+const std::string answers = std::string("020\r")           // 1: a known area code
+                            + "N"                          // 2: not only the own base area ...
+                            + "J"                          // 3: ... but marked with [!]
+                            + "     \r"                    // 4: five steps from 14400: 9600
+                            + "J"                          // 5: only what 9600 reaches
+                            + "N"                          // 6: not only new ones
+                            + "J"                          // 7: only 24-hour BBSes
+                            + "J"                          // 8: none without a number
+                            + "N"                          // 9: not only with the keyword ...
+                            + "J"                          // 10: ... but marked with [S]
+                            + "telix\r"                    // 11: the keyword, in small letters
+                            + "    \r"                     // 12: four steps from Zmodem: Kermit
+                            + "   \r"                      // 13: three steps from ANSI: VT102
                             + "J" + "Geheim12345678xyz\r"  // 14: 17 characters, 14 kept
                             + "J" + "inloggen-bbs.slt\r"   // 15
-                            + "C:\\TELIX\\FON\r"         // 16: a DOS folder on drive C
+                            + "C:\\TELIX\\FON\r"           // 16: a DOS folder on drive C
                             + "N";                         // 17: no confirming by hand
 
 // The 86 bytes Telix reads for one BBS with the answers above: baud code 4
@@ -126,17 +125,16 @@ TEST(E2EDialogue, EveryAnswerReachesThePhoneDirectory) {
   ASSERT_TRUE(written.has_value());
   const std::string& directory = *written;
   ASSERT_EQ(directory.size(), telixHeaderSize + 5 * telixRecordSize);
-  EXPECT_EQ(directory.substr(0, telixHeaderSize), std::string("\x1A\x29\x2B\x2E\x01\x00\x05\x00", 8) + std::string(56, '\0'));
+  EXPECT_EQ(directory.substr(0, telixHeaderSize),
+            std::string("\x1A\x29\x2B\x2E\x01\x00\x05\x00", 8) + std::string(56, '\0'));
 
   // Left out: Purmer Nacht (on-line hours), Traag Modem BBS (2400 at most),
   // Domstad BBS (off-line, no number). The own base area's BBSes carry
   // "[!]", those whose descriptions name the keyword in any case "[S]" in
   // front of that, all cut to 25; a call within 020 dials the local part.
   const std::pair<std::string, std::string> kept[] = {
-      {"[S][!]Amstel BBS", "6231234"},
-      {"Zaanstad Online", "075-171717"},
-      {"[S][!]Waterland BBS", "02990-12345"},
-      {"[S][!]Grote Rivieren Data", "7654321"},
+      {"[S][!]Amstel BBS", "6231234"},        {"Zaanstad Online", "075-171717"},
+      {"[S][!]Waterland BBS", "02990-12345"}, {"[S][!]Grote Rivieren Data", "7654321"},
       {"[!]Diemen Direct", "6900000"},
   };
   for (std::size_t k = 0; k < std::size(kept); ++k) {

@@ -146,7 +146,7 @@ struct EndScreenCase {
   const char* what;
   std::vector<std::string> files;  // of the examples, copied into a fresh folder
   std::string arguments;
-  std::vector<std::string> rows;   // rows 6 on
+  std::vector<std::string> rows;  // rows 6 on
 };
 
 void PrintTo(const EndScreenCase& c, std::ostream* os) { *os << c.what; }
@@ -185,13 +185,15 @@ TEST(ProgramJourneyUsage, OptionWordsStandInYellow) {
   EXPECT_NE(coloured.find("\x1b[93m         Edit\x1b[37m     - PTTBASIS.DAT editor."), std::string::npos) << coloured;
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     Screens, ProgramJourneyEndScreen,
     ::testing::Values(
         EndScreenCase{"usage", {"ZEB0101.LST"}, "HELP", test::usageRows},
-        EndScreenCase{"no list", {"PTTBASIS.DAT"}, "", {"ZEBxx.LST niet gevonden in huidige directory.", "KWARTEL afgebroken."}},
-        EndScreenCase{"two lists", {"ZEB0101.LST", "ZEB2.LST"}, "",
+        EndScreenCase{
+            "no list", {"PTTBASIS.DAT"}, "", {"ZEBxx.LST niet gevonden in huidige directory.", "KWARTEL afgebroken."}},
+        EndScreenCase{"two lists",
+                      {"ZEB0101.LST", "ZEB2.LST"},
+                      "",
                       {"Meerdere ZEB-lijsten gevonden, delete de oude ZEB-lijst(en)!", "KWARTEL afgebroken."}},
         EndScreenCase{"no table", {"ZEB0101.LST"}, "", {"PTTBASIS.DAT niet gevonden!", "KWARTEL afgebroken."}}));
 

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/tmux_session.h"
 #include <sys/wait.h>
 #include <unistd.h>
+#include "support/tmux_session.h"
 
 #include <array>
 #include <chrono>
@@ -109,15 +109,24 @@ std::vector<std::vector<Look>> looksOf(const std::string& captured) {
         if (parameters.empty()) parameters.push_back(0);
         for (std::size_t k = 0; k < parameters.size(); ++k) {
           int p = parameters[k];
-          if (p == 0) current = Look{};
-          else if (p == 1) current.bold = true;
-          else if (p == 22) current.bold = false;
-          else if (p >= 30 && p <= 37) current.foreground = p - 30;
-          else if (p >= 90 && p <= 97) current.foreground = p - 90 + 8;
-          else if (p == 39) current.foreground = -1;
-          else if (p >= 40 && p <= 47) current.background = p - 40;
-          else if (p >= 100 && p <= 107) current.background = p - 100 + 8;
-          else if (p == 49) current.background = -1;
+          if (p == 0)
+            current = Look{};
+          else if (p == 1)
+            current.bold = true;
+          else if (p == 22)
+            current.bold = false;
+          else if (p >= 30 && p <= 37)
+            current.foreground = p - 30;
+          else if (p >= 90 && p <= 97)
+            current.foreground = p - 90 + 8;
+          else if (p == 39)
+            current.foreground = -1;
+          else if (p >= 40 && p <= 47)
+            current.background = p - 40;
+          else if (p >= 100 && p <= 107)
+            current.background = p - 100 + 8;
+          else if (p == 49)
+            current.background = -1;
           else if ((p == 38 || p == 48) && k + 2 < parameters.size() && parameters[k + 1] == 5) {
             (p == 38 ? current.foreground : current.background) = parameters[k + 2];
             k += 2;
@@ -151,7 +160,12 @@ TEST_P(ConsoleTerminalJourneyColours, TheBannerIsWhiteOnBlueAndTheTextsHaveTheir
   ASSERT_TRUE(session.waitForText(probeReady)) << session.screen();
   std::vector<std::string> text = lines(session.screen());
   ASSERT_GE(text.size(), 7u);
-  EXPECT_EQ(text[0], "╒" + [] { std::string s; for (int i = 0; i < 78; ++i) s += "═"; return s; }() + "╕");
+  EXPECT_EQ(
+      text[0], "╒" + [] {
+        std::string s;
+        for (int i = 0; i < 78; ++i) s += "═";
+        return s;
+      }() + "╕");
   EXPECT_EQ(text[1].rfind("│ KWARTEL 4.00", 0), 0u) << text[1];
   EXPECT_EQ(text[6], "Tekens: ╔═╗ │ éèü ß");
 
@@ -182,7 +196,9 @@ TEST_P(ConsoleTerminalJourneyColours, TheBannerIsWhiteOnBlueAndTheTextsHaveTheir
 
 INSTANTIATE_TEST_SUITE_P(ConsoleTerminalJourney, ConsoleTerminalJourneyColours,
                          ::testing::Values(ColourCase{"tmux-256color", true}, ColourCase{"screen", false}),
-                         [](const auto& test) { return std::string(test.param.sixteenColours ? "SixteenColours" : "EightColoursWithBold"); });
+                         [](const auto& test) {
+                           return std::string(test.param.sixteenColours ? "SixteenColours" : "EightColoursWithBold");
+                         });
 
 // The shell's answer to `stty -a` in the pane shows cooked mode again.
 void expectTerminalRestored(TmuxSession& session) {
@@ -246,8 +262,9 @@ TEST_F(ConsoleTerminalJourney, ASmallTerminalAsksFor80x25AndShowsTheScreenAfterA
   session.send("a");
   EXPECT_TRUE(session.waitForText("KEY 97")) << session.screen();
   session.resize(100, 30);  // larger: the screen stays at the top left
-  EXPECT_TRUE(session.waitFor([](const std::string& s) { return s.rfind("╒", 0) == 0 && s.find("KEY 97") != std::string::npos; }))
-      << session.screen();
+  EXPECT_TRUE(session.waitFor([](const std::string& s) {
+    return s.rfind("╒", 0) == 0 && s.find("KEY 97") != std::string::npos;
+  })) << session.screen();
   session.send("q");
   EXPECT_TRUE(session.waitForText("EXIT=0")) << session.screen();
 }

@@ -84,7 +84,8 @@ TEST(ListManualHeading, NamesTheListAndTheTargetOfEachMode) {
     writeProgressHeading(r.state, c.word);
     EXPECT_EQ(screenRow(r.screen(), 6), c.expected);
     EXPECT_EQ(screenRow(r.screen(), 7), "Aantal:");
-    EXPECT_EQ(coloursOf(r.screen(), 6, static_cast<int>(c.expected.size())), run('g', static_cast<int>(c.expected.size())));
+    EXPECT_EQ(coloursOf(r.screen(), 6, static_cast<int>(c.expected.size())),
+              run('g', static_cast<int>(c.expected.size())));
     EXPECT_EQ(r.screen().column(), 1);
     EXPECT_EQ(r.screen().row(), 8);
   }
@@ -129,8 +130,7 @@ TEST(ListManualFrame, DrawsRowsEightToEighteenWithTheirBoxCodesAndColours) {
   EXPECT_EQ(screenRow(s, 17), "");
   const std::string choice = "Kies: [N]iet Selekteren, [A]utomatisch of [elke andere toets] om te selekteren.";
   EXPECT_EQ(screenRow(s, 18), choice);
-  EXPECT_EQ(coloursOf(s, 18, 79),
-            run('g', 7) + "y" + run('g', 18) + "y" + run('g', 16) + run('y', 17) + run('g', 19));
+  EXPECT_EQ(coloursOf(s, 18, 79), run('g', 7) + "y" + run('g', 18) + "y" + run('g', 16) + run('y', 17) + run('g', 19));
   EXPECT_EQ(s.column(), 80);
   EXPECT_EQ(s.row(), 18);
   EXPECT_EQ(s.foreground(), colour::yellow);
@@ -184,12 +184,8 @@ TEST(ListManualDisplay, ColoursTheNumberYellowOverRedOverGrey) {
     bool inBaseArea;
     char colourLetter;
   } cases[] = {
-      {"020-1234567", false, 'g'},
-      {"OFFLINE", false, 'r'},
-      {"NAAM-WIJZ", false, 'y'},
-      {"NAAM VERANDERD!", false, 'g'},
-      {"NAAM VERANDERD!", true, 'y'},
-      {"020-1234567", true, 'y'},
+      {"020-1234567", false, 'g'},     {"OFFLINE", false, 'r'},        {"NAAM-WIJZ", false, 'y'},
+      {"NAAM VERANDERD!", false, 'g'}, {"NAAM VERANDERD!", true, 'y'}, {"020-1234567", true, 'y'},
       {"OFFLINE", true, 'y'},
   };
   for (const Case& c : cases) {
@@ -217,8 +213,8 @@ TEST(ListManualDisplay, HighlightsTheKeywordInWhiteOverItsCharacters) {
     const char* what;
     std::string_view description1, description2;
     std::uint8_t pos1, pos2, length;
-    int row;            // where the white cells are, 0 for none
-    int firstColumn;    // of the white cells
+    int row;          // where the white cells are, 0 for none
+    int firstColumn;  // of the white cells
     int whiteCount;
     bool tag;
   } cases[] = {
@@ -251,7 +247,9 @@ TEST(ListManualDisplay, HighlightsTheKeywordInWhiteOverItsCharacters) {
     for (int row : {14, 15}) {
       std::string grey = "ccc" + run('y', 14) + "gy" + run('g', 59) + "c";
       if (row == 15) grey = run('c', 16) + "ygy" + run('g', 59) + "c";
-      if (row == c.row) grey.replace(static_cast<std::size_t>(c.firstColumn - 1), static_cast<std::size_t>(c.whiteCount), run('w', c.whiteCount));
+      if (row == c.row)
+        grey.replace(static_cast<std::size_t>(c.firstColumn - 1), static_cast<std::size_t>(c.whiteCount),
+                     run('w', c.whiteCount));
       EXPECT_EQ(coloursOf(s, row), grey) << "row " << row;
     }
     if (c.tag) {
@@ -288,7 +286,8 @@ TEST(ListManualDisplay, ClearsTheFieldsAndTagsOfThePreviousEntry) {
   const ScreenBuffer& s = r.screen();
   EXPECT_EQ(screenRow(s, 11), "\xBA  Naam van het BBS: Kort" + run(' ', 53) + "\xB3");
   EXPECT_EQ(screenRow(s, 12), "\xBA  Telefoon Nummer : -" + run(' ', 56) + "\xB3");
-  EXPECT_EQ(screenRow(s, 13), "\xBA         Baudrate : 300" + run(' ', 8) + "On-line Tijden: 24 uur" + run(' ', 24) + "\xB3");
+  EXPECT_EQ(screenRow(s, 13),
+            "\xBA         Baudrate : 300" + run(' ', 8) + "On-line Tijden: 24 uur" + run(' ', 24) + "\xB3");
   EXPECT_EQ(screenRow(s, 14), "\xBA  Omschrijving [1]:" + run(' ', 58) + "\xB3");
   EXPECT_EQ(screenRow(s, 15), "\xBA" + run(' ', 15) + "[2]:" + run(' ', 58) + "\xB3");
   EXPECT_EQ(coloursOf(s, 15), run('c', 16) + "ygy" + run('g', 59) + "c");
@@ -470,9 +469,7 @@ struct ManualRun : ScriptedRun {
   int convert() {
     try {
       runConversion(state);
-    } catch (const ProgramEnd& end) {
-      return end.exitCode;
-    }
+    } catch (const ProgramEnd& end) { return end.exitCode; }
     return -1;
   }
   // The names of the phone directory's records, zero bytes cut off.
@@ -487,8 +484,18 @@ struct ManualRun : ScriptedRun {
   }
 };
 
-const std::vector<std::string> fiveEntries = {"Kop",           "", listEntry("Alfa"),    "", listEntry("Beta"), "",
-                                              listEntry("Gamma"), "", listEntry("Delta"), "", listEntry("Epsilon"), ""};
+const std::vector<std::string> fiveEntries = {"Kop",
+                                              "",
+                                              listEntry("Alfa"),
+                                              "",
+                                              listEntry("Beta"),
+                                              "",
+                                              listEntry("Gamma"),
+                                              "",
+                                              listEntry("Delta"),
+                                              "",
+                                              listEntry("Epsilon"),
+                                              ""};
 
 TEST(ListManualRun, EscapeAfterThreeRecordsLeavesThemWithTheirCountInTheDirectory) {
   // The first list entry is shown (the priming calls are not); N drops Beta.

@@ -94,8 +94,7 @@ TEST_P(OutputConfirmDirectoryNewName, IsUpperCasedAndGetsTheExtension) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OutputNames, OutputConfirmDirectoryNewName,
-                         ::testing::Values(NewNameCase{"mijn", "MIJN.FON"},
-                                           NewNameCase{"telix2.fon", "TELIX2.FON.FON"},
+                         ::testing::Values(NewNameCase{"mijn", "MIJN.FON"}, NewNameCase{"telix2.fon", "TELIX2.FON.FON"},
                                            NewNameCase{"\x82\x82ntje", "\x82\x82NTJE.FON"},
                                            NewNameCase{"zeventienletters1", "ZEVENTIENLETTERS1.FO"},
                                            NewNameCase{"abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRST"}));
@@ -109,9 +108,7 @@ TEST(OutputConfirmDirectory, AsksForTheNewNameInYellowWithTheCursorHidden) {
   try {
     confirmDirectoryFile(run.state);
     ADD_FAILURE() << "the name input did not wait for Enter";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.exitCode, exitInputExhausted);
-  }
+  } catch (const ProgramEnd& end) { EXPECT_EQ(end.exitCode, exitInputExhausted); }
   const ScreenBuffer& screen = run.screen();
   const std::string prompt = "Voer een andere naam in zonder de extentie [Max 8 letters]: ";
   EXPECT_EQ(screenRow(screen, 8), "");
@@ -148,9 +145,7 @@ TEST_P(OutputConfirmDirectoryStops, AndLeavesTheOldFileAsItWas) {
   try {
     confirmDirectoryFile(run.state);
     ADD_FAILURE() << "the run went on";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.exitCode, 0);
-  }
+  } catch (const ProgramEnd& end) { EXPECT_EQ(end.exitCode, 0); }
   EXPECT_EQ(screenRow(run.screen(), 6), "KWARTEL afgebroken.");
   EXPECT_EQ(screenRow(run.screen(), 7), "");
   EXPECT_EQ(run.folder.read("TELIX.FON"), oldDirectory);

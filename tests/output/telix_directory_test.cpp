@@ -95,9 +95,7 @@ TEST(OutputTelixDirectory, FinishesThroughTheRunsOutputAndASecondFinishChangesNo
   try {
     writeDirectoryEntry(run.state);
     ADD_FAILURE() << "a record was accepted after the finish";
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.code, dos::fileNotOpen);
-  }
+  } catch (const RuntimeError& error) { EXPECT_EQ(error.code, dos::fileNotOpen); }
 }
 
 // ---------------------------------------------------------------- the record
@@ -112,13 +110,13 @@ TEST(OutputTelixRecord, EveryByteOfARecord) {
   run.state.settings.protocolChoice = 10;  // Y-Modem (Batch)
   run.state.settings.emulationChoice = 3;  // VT102
 
-  std::string expected = "Hobbit BBS" + zeros(15)        // 0: name
-                         + "020-1234567" + zeros(6)      // 25: number
-                         + "\x05\x00\x08\x01"s           // 42: baud code, parity, data bits, stop bits
-                         + "LOGIN.SLT" + zeros(3)        // 46: script
-                         + zeros(6) + zeros(2)           // 58, 64
-                         + "\x02Y   \x01"s               // 66: emulation, protocol, blanks, 1
-                         + "geheim" + zeros(8);          // 72: password
+  std::string expected = "Hobbit BBS" + zeros(15)    // 0: name
+                         + "020-1234567" + zeros(6)  // 25: number
+                         + "\x05\x00\x08\x01"s       // 42: baud code, parity, data bits, stop bits
+                         + "LOGIN.SLT" + zeros(3)    // 46: script
+                         + zeros(6) + zeros(2)       // 58, 64
+                         + "\x02Y   \x01"s           // 66: emulation, protocol, blanks, 1
+                         + "geheim" + zeros(8);      // 72: password
   ASSERT_EQ(expected.size(), telixRecordSize);
   EXPECT_EQ(recordText(composeDirectoryEntry(run.state)), expected);
 }
@@ -191,7 +189,8 @@ TEST(OutputTelixRecord, CarriesTheLetterAndCodeOfEveryChoice) {
   }
   for (int choice = 1; choice <= 6; ++choice) {
     run.state.settings.emulationChoice = choice;
-    EXPECT_EQ(composeDirectoryEntry(run.state)[66], choice - 1) << emulationTable[static_cast<std::size_t>(choice)].name;
+    EXPECT_EQ(composeDirectoryEntry(run.state)[66], choice - 1)
+        << emulationTable[static_cast<std::size_t>(choice)].name;
   }
 }
 
@@ -276,9 +275,7 @@ TEST(OutputTelixDirectory, AMissingTelixFolderAbortsTheRunAndWritesNothing) {
   try {
     createTelixDirectory(run.state);
     ADD_FAILURE() << "the directory was created in a folder that does not exist";
-  } catch (const ProgramEnd& end) {
-    EXPECT_EQ(end.exitCode, 0);
-  }
+  } catch (const ProgramEnd& end) { EXPECT_EQ(end.exitCode, 0); }
   EXPECT_EQ(screenRow(run.screen(), 6), "KWARTEL afgebroken.");
   EXPECT_EQ(run.state.output, nullptr);
   EXPECT_TRUE(run.folder.names().empty());

@@ -73,25 +73,29 @@ TEST(OutputTextExport, WritesABlockOfSevenLinesPerEntry) {
   run.state.output->finish();
 
   const std::string rule76(76, '\xC4');
-  EXPECT_EQ(*run.folder.read("KWARTEL.TXT"),
-            exportHeading + dosLines({"Naam             : De Hobbit BBS *", "Nummer           : 020-1234567",
-                                      "Baudrate         : 14400", "Tijden           : 23 - 07 uur",
-                                      "Omschrijving [1] : Veel bestanden", "Omschrijving [2] : Sinds 1989", rule76,
-                                      "Naam             : Kort", "Nummer           : OFFLINE",
-                                      "Baudrate         : 0", "Tijden           : 24 uur",
-                                      "Omschrijving [1] : ", "Omschrijving [2] : ", rule76}));
+  EXPECT_EQ(
+      *run.folder.read("KWARTEL.TXT"),
+      exportHeading + dosLines({"Naam             : De Hobbit BBS *", "Nummer           : 020-1234567",
+                                "Baudrate         : 14400", "Tijden           : 23 - 07 uur",
+                                "Omschrijving [1] : Veel bestanden", "Omschrijving [2] : Sinds 1989", rule76,
+                                "Naam             : Kort", "Nummer           : OFFLINE", "Baudrate         : 0",
+                                "Tijden           : 24 uur", "Omschrijving [1] : ", "Omschrijving [2] : ", rule76}));
 }
 
 TEST(OutputTextExport, KeepsTheCodePageBytesOfTheList) {
   OutputTextExportRun run;
   openTextExport(run.state);
-  run.state.entry.name = "Caf\x82 \x81" "ber \xDB\x01";
+  run.state.entry.name =
+      "Caf\x82 \x81"
+      "ber \xDB\x01";
   run.state.entry.hoursText = "24";
   run.state.entry.description1 = std::string("Nul\0en\x1A tab\t", 12);
   writeExportEntry(run.state);
   closeTextExport(run.state);
   std::string report = *run.folder.read("KWARTEL.TXT");
-  EXPECT_NE(report.find("Naam             : Caf\x82 \x81" "ber \xDB\x01\r\n"), std::string::npos);
+  EXPECT_NE(report.find("Naam             : Caf\x82 \x81"
+                        "ber \xDB\x01\r\n"),
+            std::string::npos);
   EXPECT_NE(report.find(std::string("Omschrijving [1] : Nul\0en\x1A tab\t\r\n", 33)), std::string::npos);
 }
 

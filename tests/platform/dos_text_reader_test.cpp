@@ -70,7 +70,10 @@ const LineCase lineCases[] = {
     {"a LF after a line end starts the next line", "ab\r\n\ncd\r\n", {"ab", "\ncd"}},
     {"CR CR LF is a line and an empty line", "ab\r\r\ncd", {"ab", "", "cd"}},
     {"empty lines", "\r\n\r\n", {"", ""}},
-    {"byte 26 part-way ends the file", "ab\r\ncd\x1A" "ef\r\ngh\r\n", {"ab", "cd"}},
+    {"byte 26 part-way ends the file",
+     "ab\r\ncd\x1A"
+     "ef\r\ngh\r\n",
+     {"ab", "cd"}},
     {"byte 26 at the start of a line", "ab\r\n\x1A\r\nxx\r\n", {"ab"}},
     {"byte 26 right after a CR", "ab\r\x1A\ncd", {"ab"}},
     {"no final line end", "ab\r\ncd", {"ab", "cd"}},
@@ -126,7 +129,9 @@ TEST(PlatformDosTextReader, LineLongerThanTheBufferKeepsItsFirst255Bytes) {
 }
 
 TEST(PlatformDosTextReader, ByteTwentySixInALaterBuffer) {
-  std::string bytes = std::string(bufferSize + 10, 'k') + "\x1A" "after\r\n";
+  std::string bytes = std::string(bufferSize + 10, 'k') +
+                      "\x1A"
+                      "after\r\n";
   EXPECT_EQ(readAll(bytes), (Lines{std::string(255, 'k')}));
 }
 

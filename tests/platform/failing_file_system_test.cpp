@@ -55,9 +55,7 @@ TEST(PlatformFailingFileSystem, FailsExactlyTheNthOperation) {
         EXPECT_EQ(status.reason, "injected failure") << "operation " << i;
       } else {
         EXPECT_NE(status.reason, "injected failure") << "operation " << i << " with " << n << " failing";
-        if (i < n) {
-          EXPECT_TRUE(status.ok()) << "operation " << i;
-        }
+        if (i < n) { EXPECT_TRUE(status.ok()) << "operation " << i; }
       }
     }
     EXPECT_EQ(files.operations(), 10);

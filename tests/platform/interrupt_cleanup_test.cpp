@@ -33,7 +33,9 @@ int childRaising(const test::TempFolder& folder, int signal, Before before) {
     ::close(fd);
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
-    action.sa_handler = before == Before::functionHandler ? previousHandler : before == Before::ignored ? SIG_IGN : SIG_DFL;
+    action.sa_handler = before == Before::functionHandler ? previousHandler
+                        : before == Before::ignored       ? SIG_IGN
+                                                          : SIG_DFL;
     ::sigaction(signal, &action, nullptr);
     interrupt::addTemporary("output.tmp");
     interrupt::setRestoreHook(markRestore);

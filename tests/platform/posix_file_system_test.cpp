@@ -185,7 +185,7 @@ TEST(PlatformPosixFileSystem, ErrnoValuesBecomeDosErrorNumbers) {
     bool writing;
     int code;
   } cases[] = {
-      {ENOENT, false, 2},  {ENOTDIR, false, 3}, {EMFILE, false, 4}, {ENFILE, false, 4}, {EACCES, true, 5},
+      {ENOENT, false, 2},  {ENOTDIR, false, 3}, {EMFILE, false, 4}, {ENFILE, false, 4},  {EACCES, true, 5},
       {EPERM, true, 5},    {EROFS, true, 5},    {EISDIR, false, 5}, {ENOSPC, true, 101}, {EFBIG, true, 101},
       {EDQUOT, true, 101}, {EIO, false, 100},   {EIO, true, 101},
   };

@@ -12,7 +12,10 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-const std::string newBytes("\x40\x00\x1A\r\n\xFF" "directory", 15);
+const std::string newBytes(
+    "\x40\x00\x1A\r\n\xFF"
+    "directory",
+    15);
 
 unsigned permissionsOf(const std::string& path) {
   struct stat info {};

@@ -15,7 +15,10 @@ const std::string zeros(seal::digitCount, '0');
 // An image with the marker's text alone (as the program's own constant is)
 // before its seal, and bytes of every kind around it.
 std::string unsealedImage() {
-  std::string image("\x7F" "ELF\0\0\x01", 7);
+  std::string image(
+      "\x7F"
+      "ELF\0\0\x01",
+      7);
   image += std::string(seal::marker) + std::string("\0", 1) + "code";
   image += std::string(seal::marker) + zeros + std::string("\0\xFF tail", 7);
   return image;

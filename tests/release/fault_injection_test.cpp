@@ -10,11 +10,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdlib>
 
 #include <chrono>
 #include <filesystem>
@@ -45,11 +45,27 @@ const std::string examples = std::string(KWARTEL_SOURCE_DIR) + "/examples/";
 
 // The dialogue with its defaults and own area code 020, then O at the
 // existing-file question.
-const std::string telixAnswers = "020\n" "nn" "\n" "nnnnnn" "\n\n" "nn" "\n" "n" "O";
+const std::string telixAnswers =
+    "020\n"
+    "nn"
+    "\n"
+    "nnnnnn"
+    "\n\n"
+    "nn"
+    "\n"
+    "n"
+    "O";
 // EXPORT asks fewer questions, and replaces KWARTEL.TXT without asking.
-const std::string exportAnswers = "020\n" "n" "\n" "nnnnn" "n";
+const std::string exportAnswers =
+    "020\n"
+    "n"
+    "\n"
+    "nnnnn"
+    "n";
 // The editor: slot 3 of the first row becomes 555, then a key per row.
-const std::string editorAnswers = "V3\n555\n" "xxxxx";
+const std::string editorAnswers =
+    "V3\n555\n"
+    "xxxxx";
 
 const std::string finishedRun = "ZEBlijst is gekonverteerd!";
 const std::string finishedEditor = "Klaar! Rename PTTBASIS.NEW naar PTTBASIS.DAT.";
@@ -170,8 +186,7 @@ TEST_P(ReleaseFaultInjection, EveryFailedOperationKeepsTheOldFileAndEndsClearly)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, ReleaseFaultInjection, ::testing::ValuesIn(scenarios),
-                         caseName<Scenario>);
+INSTANTIATE_TEST_SUITE_P(Sessions, ReleaseFaultInjection, ::testing::ValuesIn(scenarios), caseName<Scenario>);
 
 // ---- The built program.
 
@@ -236,7 +251,15 @@ INSTANTIATE_TEST_SUITE_P(Outputs, ReleaseFullDisk,
 // the abort message before anything is written.
 TEST(ReleaseUnwritableFolder, TelixFolderWhereNothingCanBeCreated) {
   BinaryFolder run;
-  std::string keys = "020\n" "nn" "\n" "nnnnnn" "\n\n" "nn" "/proc/1\n" "n";
+  std::string keys =
+      "020\n"
+      "nn"
+      "\n"
+      "nnnnnn"
+      "\n\n"
+      "nn"
+      "/proc/1\n"
+      "n";
   test::BinaryResult result = test::runBinary(KWARTEL_BINARY, {}, run.folder.path(), keys);
   EXPECT_EQ(result.exitCode, 0) << result.err;
   EXPECT_TRUE(contains(result.out, abortMessage)) << result.out;
@@ -297,7 +320,8 @@ TEST_P(ReleaseReadOnlyFolder, KeepsTheOldFileAndLeavesNothing) {
   test::BinaryResult result = test::runBinary(command.front(), arguments, run.folder.path(), c.keys);
   ::chmod(folder.c_str(), 0755);
   bool aborted = result.exitCode == 0 && contains(result.out, abortMessage);
-  bool error = result.exitCode != 0 && result.err.rfind("Runtime error " + std::to_string(result.exitCode) + ": ", 0) == 0;
+  bool error =
+      result.exitCode != 0 && result.err.rfind("Runtime error " + std::to_string(result.exitCode) + ": ", 0) == 0;
   EXPECT_TRUE(aborted || error) << result.exitCode << "\n" << result.err << result.out;
   EXPECT_FALSE(contains(result.out, finishedRun)) << result.out;
   EXPECT_EQ(namesBefore(), before);
@@ -305,12 +329,22 @@ TEST_P(ReleaseReadOnlyFolder, KeepsTheOldFileAndLeavesNothing) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), oldBytesOf(c.output));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Folders, ReleaseReadOnlyFolder,
-    ::testing::Values(ReadOnlyCase{"TelixFolder", {}, "020\n" "nn" "\n" "nnnnnn" "\n\n" "nn" "telix\n" "n" "O", "telix",
-                                   "TELIX.FON"},
-                      ReadOnlyCase{"ReportFolder", {"EXPORT"}, exportAnswers, "", "KWARTEL.TXT"}),
-    caseName<ReadOnlyCase>);
+INSTANTIATE_TEST_SUITE_P(Folders, ReleaseReadOnlyFolder,
+                         ::testing::Values(ReadOnlyCase{"TelixFolder",
+                                                        {},
+                                                        "020\n"
+                                                        "nn"
+                                                        "\n"
+                                                        "nnnnnn"
+                                                        "\n\n"
+                                                        "nn"
+                                                        "telix\n"
+                                                        "n"
+                                                        "O",
+                                                        "telix",
+                                                        "TELIX.FON"},
+                                           ReadOnlyCase{"ReportFolder", {"EXPORT"}, exportAnswers, "", "KWARTEL.TXT"}),
+                         caseName<ReadOnlyCase>);
 
 // The program in scripted mode, its input a pipe kept open: with manual
 // selection it waits for a key per entry, in the middle of the run, with its
@@ -408,17 +442,31 @@ TEST_P(ReleaseSignalMidRun, KeepsTheOldFileAndRemovesTheTemporary) {
   EXPECT_EQ(run.folder.names().size(), 3u) << "a temporary file was left";
 }
 
-const std::string telixManual = "020\n" "nn" "\n" "nnnnnn" "\n\n" "nn" "\n" "j" "O";
-const std::string exportManual = "020\n" "n" "\n" "nnnnn" "j";
+const std::string telixManual =
+    "020\n"
+    "nn"
+    "\n"
+    "nnnnnn"
+    "\n\n"
+    "nn"
+    "\n"
+    "j"
+    "O";
+const std::string exportManual =
+    "020\n"
+    "n"
+    "\n"
+    "nnnnn"
+    "j";
 
-INSTANTIATE_TEST_SUITE_P(
-    Signals, ReleaseSignalMidRun,
-    ::testing::Values(SignalCase{"InterruptPhoneDirectory", {}, telixManual, "TELIX.FON", SIGINT},
-                      SignalCase{"HangUpPhoneDirectory", {}, telixManual, "TELIX.FON", SIGHUP},
-                      SignalCase{"TerminatePhoneDirectory", {}, telixManual, "TELIX.FON", SIGTERM},
-                      SignalCase{"InterruptReport", {"EXPORT"}, exportManual, "KWARTEL.TXT", SIGINT},
-                      SignalCase{"HangUpReport", {"EXPORT"}, exportManual, "KWARTEL.TXT", SIGHUP}),
-    caseName<SignalCase>);
+INSTANTIATE_TEST_SUITE_P(Signals, ReleaseSignalMidRun,
+                         ::testing::Values(SignalCase{"InterruptPhoneDirectory", {}, telixManual, "TELIX.FON", SIGINT},
+                                           SignalCase{"HangUpPhoneDirectory", {}, telixManual, "TELIX.FON", SIGHUP},
+                                           SignalCase{"TerminatePhoneDirectory", {}, telixManual, "TELIX.FON", SIGTERM},
+                                           SignalCase{
+                                               "InterruptReport", {"EXPORT"}, exportManual, "KWARTEL.TXT", SIGINT},
+                                           SignalCase{"HangUpReport", {"EXPORT"}, exportManual, "KWARTEL.TXT", SIGHUP}),
+                         caseName<SignalCase>);
 
 // ---- In a real terminal: Ctrl-C and hang-up at every kind of question.
 
@@ -477,7 +525,7 @@ TEST_P(ReleaseTerminalInterrupt, RestoresTheTerminalAndKeepsTheFiles) {
   EXPECT_EQ(folder.read("PTTBASIS.DAT"), baseAreas);
 }
 
-const std::vector<std::string> toTheSpeedChoice = {"wait:Type uw netnummer", "0", "2", "0", "Enter",
+const std::vector<std::string> toTheSpeedChoice = {"wait:Type uw netnummer",       "0", "2", "0", "Enter",
                                                    "wait:basisgebied konverteren", "n", "n"};
 std::vector<std::string> then(std::vector<std::string> keys, std::initializer_list<std::string> more) {
   keys.insert(keys.end(), more);

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/wait.h>
 
 #include "support/test_support.h"
 
@@ -90,8 +90,8 @@ TEST(ReleaseManPage, QuotesTheProgramTextsExactly) {
       "ESCDELAY",
   };
   for (const char* text : texts) EXPECT_NE(result.out.find(text), std::string::npos) << "missing: " << text;
-  for (const char* option : {"EDIT", "EXPORT", "OFFLINE", "ZEB*.LST", "PTTBASIS.DAT", "TELIX.FON", "KWARTEL.TXT",
-                             "PTTBASIS.NEW"})
+  for (const char* option :
+       {"EDIT", "EXPORT", "OFFLINE", "ZEB*.LST", "PTTBASIS.DAT", "TELIX.FON", "KWARTEL.TXT", "PTTBASIS.NEW"})
     EXPECT_NE(result.out.find(option), std::string::npos) << "missing: " << option;
   for (const char* status : {"\n       0  ", "\n       1  ", "\n       130  ", "2, 3, 5, 100, 101"})
     EXPECT_NE(result.out.find(status), std::string::npos) << "exit status not listed: " << status;

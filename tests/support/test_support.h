@@ -115,7 +115,8 @@ inline int backgroundAt(const ScreenBuffer& screen, int column, int row) { retur
 // A run on a scripted console in a temporary folder: keys are given up
 // front; the file layer works in the folder.
 struct ScriptedRun {
-  explicit ScriptedRun(std::string keys = {}) : backend(std::move(keys)), console(backend), files(folder.path()), state(console, files) {}
+  explicit ScriptedRun(std::string keys = {})
+      : backend(std::move(keys)), console(backend), files(folder.path()), state(console, files) {}
   TempFolder folder;
   ScriptedBackend backend;
   Console console;

@@ -118,5 +118,4 @@ class TmuxSession {
   bool started_ = false;
 };
 
-
 }  // namespace kwartel::test
