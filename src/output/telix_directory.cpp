@@ -23,16 +23,21 @@ constexpr std::size_t nameOffset = 0, nameWidth = 25;
 constexpr std::size_t numberOffset = 25, numberWidth = 17;
 constexpr std::size_t baudOffset = 42, parityOffset = 43, dataBitsOffset = 44, stopBitsOffset = 45;
 constexpr std::size_t scriptOffset = 46, scriptWidth = 12;
+// The date of the last call and the number of calls, which Telix keeps.
+constexpr std::size_t lastCallOffset = 58, lastCallWidth = 6;
+constexpr std::size_t totalCallsOffset = 64, totalCallsWidth = 2;
 constexpr std::size_t emulationOffset = 66, protocolOffset = 67;
-constexpr std::size_t blanksOffset = 68, blanksWidth = 3;
-constexpr std::size_t markerOffset = 71;
+// The entry's terminal toggles (local echo, added line feeds and the like,
+// one bit each) and two filler bytes: the DOS program wrote a blank into all
+// three, and Telix reads the directory so.
+constexpr std::size_t togglesOffset = 68, filler1Offset = 69, filler2Offset = 70;
+constexpr std::uint8_t togglesAsWritten = ' ', fillerByte = ' ';
+// Which of Telix's dialling prefixes to dial the entry with: the first.
+constexpr std::size_t diallingPrefixOffset = 71;
+constexpr std::uint8_t firstDiallingPrefix = 1;
 constexpr std::size_t passwordOffset = 72, passwordWidth = 14;
 // No parity, eight data bits, one stop bit: what every BBS of the list speaks.
 constexpr std::uint8_t noParity = 0, eightDataBits = 8, oneStopBit = 1;
-
-// The dialogue's defaults, for a choice that lies outside the tables.
-constexpr int defaultProtocol = 12;  // Zmodem
-constexpr int defaultEmulation = 6;  // ANSI
 
 constexpr const char* recordFailure = "writing a record of the phone directory";
 constexpr const char* headerFailure = "writing the header of the phone directory";
@@ -148,20 +153,26 @@ std::array<std::uint8_t, telixRecordSize> composeDirectoryEntry(const RunState& 
   copyField(record, passwordOffset, passwordWidth, settings.globalPassword.view());
   copyField(record, scriptOffset, scriptWidth, settings.globalScript.view());
 
+  // A new entry has never been called.
+  std::memset(record.data() + lastCallOffset, 0, lastCallWidth);
+  std::memset(record.data() + totalCallsOffset, 0, totalCallsWidth);
+
   record[baudOffset] = entry.baudCode;
   record[parityOffset] = noParity;
   record[dataBitsOffset] = eightDataBits;
   record[stopBitsOffset] = oneStopBit;
 
   int protocol = settings.protocolChoice;
-  if (protocol < 1 || protocol >= static_cast<int>(protocolTable.size())) protocol = defaultProtocol;
+  if (protocol < 1 || protocol >= static_cast<int>(protocolTable.size())) protocol = defaultProtocolChoice;
   int emulation = settings.emulationChoice;
-  if (emulation < 1 || emulation >= static_cast<int>(emulationTable.size())) emulation = defaultEmulation;
+  if (emulation < 1 || emulation >= static_cast<int>(emulationTable.size())) emulation = defaultEmulationChoice;
   record[emulationOffset] = emulationTable[static_cast<std::size_t>(emulation)].code;
   record[protocolOffset] = static_cast<std::uint8_t>(protocolTable[static_cast<std::size_t>(protocol)].letter);
 
-  std::memset(record.data() + blanksOffset, ' ', blanksWidth);
-  record[markerOffset] = 1;
+  record[togglesOffset] = togglesAsWritten;
+  record[filler1Offset] = fillerByte;
+  record[filler2Offset] = fillerByte;
+  record[diallingPrefixOffset] = firstDiallingPrefix;
   return record;
 }
 

@@ -43,6 +43,10 @@ struct EmulationChoice {
 };
 inline constexpr std::array<EmulationChoice, 7> emulationTable = {
     {{"", 0}, {"TTY", 0}, {"ANSI-BBS", 1}, {"VT102", 2}, {"VT52", 3}, {"AVATAR", 4}, {"ANSI", 5}}};
+// Where the dialogue starts, and what a record takes for a choice that lies
+// outside the tables.
+inline constexpr int defaultProtocolChoice = 12;  // Zmodem
+inline constexpr int defaultEmulationChoice = 6;  // ANSI
 
 // The host path of the phone directory: telixDirectory and directoryFileName.
 std::string directoryPath(const RunState& state);
