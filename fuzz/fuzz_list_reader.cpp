@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "console/scripted_backend.h"
 #include "fuzz_support.h"
+#include "list/line_speeds.h"
 #include "list/process_entry.h"
 #include "list/run_state.h"
 #include "output/telix_directory.h"
@@ -19,8 +20,6 @@
 namespace {
 
 using namespace kwartel;
-
-constexpr long speeds[] = {1200, 2400, 9600, 14400, 19200, 28800};
 
 void takeSettings(fuzz::ByteSource& in, RunState& state) {
   ConversionSettings& s = state.settings;
@@ -36,10 +35,10 @@ void takeSettings(fuzz::ByteSource& in, RunState& state) {
   std::uint8_t mode = in.next();
   s.outputMode = mode & 0x01 ? OutputMode::textExport : OutputMode::telixDirectory;
   s.offlineReport = mode & 0x02;
-  s.speedChoice = 1 + in.next() % 6;
-  s.maxSpeed = speeds[s.speedChoice - 1];
-  s.protocolChoice = 1 + in.next() % 13;
-  s.emulationChoice = 1 + in.next() % 6;
+  s.speedChoice = 1 + in.next() % speedChoices;
+  s.maxSpeed = lineSpeedOfChoice(s.speedChoice).rate;
+  s.protocolChoice = 1 + in.next() % (protocolTable.size() - 1);
+  s.emulationChoice = 1 + in.next() % (emulationTable.size() - 1);
   s.keyword = in.take(in.next() % 21);
   s.typedAreaCode = in.take(in.next() % 7);
   s.globalPassword = in.take(in.next() % 15);

@@ -1,8 +1,11 @@
 #include "app/conversion_run.h"
 
+#include <algorithm>
+#include <string>
 #include <string_view>
 
 #include "console/prompts.h"
+#include "list/line_speeds.h"
 #include "list/manual_selection.h"
 #include "list/process_entry.h"
 #include "output/telix_directory.h"
@@ -15,6 +18,17 @@ namespace {
 
 constexpr int progressColumn = 9;
 constexpr int progressRow = 7;
+// The summary's speed lines stand in columns: the rates right-aligned, the
+// colons after the modulations in line.
+constexpr std::size_t widest(std::string_view LineSpeed::*field) {
+  std::size_t width = 0;
+  for (const LineSpeed& speed : lineSpeeds) width = std::max(width, (speed.*field).size());
+  return width;
+}
+constexpr std::string_view speedLabelOpening = "Bps [", speedLabelClosing = "]";
+constexpr std::size_t speedTextWidth = widest(&LineSpeed::text);
+constexpr std::size_t speedLabelWidth =
+    speedLabelOpening.size() + widest(&LineSpeed::modulation) + speedLabelClosing.size();
 
 bool telixMode(const RunState& state) { return state.settings.outputMode == OutputMode::telixDirectory; }
 
@@ -123,19 +137,19 @@ void countLine(Console& console, std::string_view label, std::uint64_t count, st
   countLine(console, "Niet 24 uur BBS-en         : ", c.not24hCount);
   console.lineEnd();
 
-  struct SpeedLine {
-    std::string_view prefix, speed, label;
-  };
-  static constexpr SpeedLine speedLines[] = {
-      {"Aantal  ", "1200 ", "Bps [V22]     : "}, {"Aantal  ", "2400 ", "Bps [V22Bis]  : "},
-      {"Aantal  ", "9600 ", "Bps [V32]     : "}, {"Aantal ", "14400 ", "Bps [V32Bis]  : "},
-      {"Aantal ", "19200 ", "Bps [V32Terbo]: "}, {"Aantal ", "28800 ", "Bps [V34]     : "},
-  };
-  for (int k = 1; k <= 6; ++k) {
-    const SpeedLine& line = speedLines[k - 1];
-    writePieces(console, {{colour::lightGrey, line.prefix}, {colour::yellow, line.speed}});
+  // "Aantal  2400 Bps [V22Bis]  : 3"
+  for (int k = 1; k <= speedChoices; ++k) {
+    const LineSpeed& speed = lineSpeedOfChoice(k);
+    std::string prefix = "Aantal ";
+    prefix.append(speedTextWidth - speed.text.size(), ' ');
+    std::string label(speedLabelOpening);
+    label += speed.modulation;
+    label += speedLabelClosing;
+    label.resize(speedLabelWidth, ' ');
+    label += ": ";
+    writePieces(console, {{colour::lightGrey, prefix}, {colour::yellow, speed.text}, {colour::yellow, " "}});
     console.setForeground(colour::lightGrey);
-    countLine(console, line.label, c.speedClassCount[k]);
+    countLine(console, label, c.speedClassCount[static_cast<std::size_t>(k)]);
   }
   endProgram(console);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/prompts.h"
+#include "list/line_speeds.h"
 #include "output/telix_directory.h"
 #include "platform/dos_text.h"
 
@@ -16,21 +17,6 @@ namespace {
 
 using colour::lightGrey;
 using colour::yellow;
-
-// The line speeds a modem of the time could reach, with the modulation
-// standard that gives each; index 0 is unused so that the index is the choice.
-struct SpeedChoice {
-  std::string_view speed;
-  std::string_view modulation;
-};
-constexpr std::array<SpeedChoice, 7> speedTable = {{{"", ""},
-                                                    {"1200", "V22"},
-                                                    {"2400", "V22Bis"},
-                                                    {"9600", "V32"},
-                                                    {"14400", "V32Bis"},
-                                                    {"19200", "V32Terbo"},
-                                                    {"28800", "V34"}}};
-constexpr int speedStart = 4, protocolStart = 12, emulationStart = 6;
 
 // Where the choices stand on the question row, and how wide a blank run
 // wipes the longest entry of each.
@@ -121,17 +107,17 @@ bool askAreaCode(RunState& state) {
 void chooseSpeed(RunState& state) {
   Console& console = state.console;
   ConversionSettings& s = state.settings;
-  s.maxSpeed = 14400;
-  s.speedChoice = speedStart;
+  s.maxSpeed = lineSpeedOfChoice(dialogueStartSpeedChoice).rate;
+  s.speedChoice = dialogueStartSpeedChoice;
   clearWorkArea(console);
   console.setForeground(lightGrey);
   console.write("Hoogste lijnsnelheid van uw modem ");
   spaceEnterHint(console);
   console.setForeground(yellow);
   console.gotoXY(speedColumn, workAreaRow);
-  console.write(speedTable[speedStart].speed);
+  console.write(lineSpeedOfChoice(dialogueStartSpeedChoice).text);
   console.gotoXY(modulationColumn, modulationRow);
-  console.write(speedTable[speedStart].modulation);
+  console.write(lineSpeedOfChoice(dialogueStartSpeedChoice).modulation);
   console.setForeground(lightGrey);
   console.gotoXY(barColumn, barRow);
   console.writeChar(verticalBar);
@@ -139,14 +125,13 @@ void chooseSpeed(RunState& state) {
   console.write("Protocol:");
 
   int index = s.speedChoice;
-  cycleChoice(console, index, static_cast<int>(speedTable.size()), [&](int i) {
-    redrawEntry(console, speedColumn, workAreaRow, speedBlanks, speedTable[i].speed);
-    redrawEntry(console, modulationColumn, modulationRow, modulationBlanks, speedTable[i].modulation);
+  // After the fastest comes the slowest.
+  cycleChoice(console, index, speedChoices + 1, [&](int i) {
+    redrawEntry(console, speedColumn, workAreaRow, speedBlanks, lineSpeedOfChoice(i).text);
+    redrawEntry(console, modulationColumn, modulationRow, modulationBlanks, lineSpeedOfChoice(i).modulation);
   });
   s.speedChoice = index;
-  long long speed = 0;
-  parseDosInteger(speedTable[index].speed, speed);
-  s.maxSpeed = static_cast<long>(speed);
+  s.maxSpeed = lineSpeedOfChoice(index).rate;
   console.setForeground(lightGrey);
 }
 
@@ -267,9 +252,9 @@ void runSettingsDialogue(RunState& state) {
   }
 
   if (telix) {
-    chooseFromList(console, s.protocolChoice, protocolStart, "Selekteer standaard protocol [", protocolTable,
+    chooseFromList(console, s.protocolChoice, defaultProtocolChoice, "Selekteer standaard protocol [", protocolTable,
                    protocolBlanks);
-    chooseFromList(console, s.emulationChoice, emulationStart, "Selekteer standaard emulatie [", emulationTable,
+    chooseFromList(console, s.emulationChoice, defaultEmulationChoice, "Selekteer standaard emulatie [", emulationTable,
                    emulationBlanks);
     // The password goes to the screen only as stars: someone may be watching.
     if (askQuestion(console, "Voeg een globaal ", "paswoord ", "aan elk BBS toe (j/"))

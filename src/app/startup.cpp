@@ -2,6 +2,7 @@
 
 #include "basearea/base_area_editor.h"
 #include "console/prompts.h"
+#include "list/line_speeds.h"
 #include "platform/dos_text.h"
 
 namespace kwartel {
@@ -17,8 +18,8 @@ void resetRunState(RunState& state) {
   // The off-line report runs without the dialogue: it needs values for the
   // settings the entry reader uses. The empty area code of the defaults
   // shortens no number.
-  s.maxSpeed = 28800;
-  s.speedChoice = 6;
+  s.speedChoice = fastestSpeedChoice;
+  s.maxSpeed = lineSpeedOfChoice(fastestSpeedChoice).rate;
 
   state.counters = RunCounters{};
   state.currentLine.clear();

@@ -3,6 +3,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "list/list_layout.h"
 #include "list/manual_selection.h"
 #include "list/selection_rules.h"
 #include "platform/dos_text.h"
@@ -10,24 +11,6 @@
 namespace kwartel {
 
 namespace {
-
-// The speed flags of the entry line, one column per speed, slowest first.
-// The list's "4" flag (14400) is dialled as 19200: Telix has no code of its
-// own for 14400 and such modems answer at 19200.
-struct SpeedFlag {
-  std::size_t column;
-  char flag;
-  long nominalRate;
-  long speed;
-  std::uint8_t baudCode;
-};
-constexpr SpeedFlag speedFlags[] = {
-    {48, '1', 1200, 1200, 1},   {49, '2', 2400, 2400, 2},   {50, '9', 9600, 9600, 4},
-    {51, '4', 14400, 19200, 5}, {52, 'T', 19200, 19200, 5}, {53, '8', 28800, 28800, 6},
-};
-
-// Lines longer than this carry on-line hours in columns 61..65.
-constexpr std::size_t lineLengthWithoutHours = 61;
 
 constexpr std::string_view hoursSeparator = " - ";
 constexpr std::string_view allDay = "24";
@@ -38,11 +21,11 @@ void setSpeed(RunState& state, std::string_view line) {
   const long maxSpeed = state.settings.maxSpeed;
   bool anyFlag = false;
   bool applied = false;
-  for (const SpeedFlag& f : speedFlags) {
-    if (columnAt(line, f.column) != f.flag) continue;
+  for (const LineSpeed& f : lineSpeeds) {
+    if (columnAt(line, f.flagColumn) != f.flag) continue;
     anyFlag = true;
-    if (maxSpeed < f.nominalRate) continue;
-    entry.speed = f.speed;
+    if (maxSpeed < f.rate) continue;
+    entry.speed = f.dialledRate;
     entry.baudCode = f.baudCode;
     applied = true;
   }
@@ -54,19 +37,21 @@ void setSpeed(RunState& state, std::string_view line) {
   entry.baudCode = baudCodeForMaxSpeed(maxSpeed);
 }
 
-void setName(BbsEntry& entry, std::string_view line) { entry.name = trimTrailingSpaces(columnRange(line, 1, 27)); }
+void setName(BbsEntry& entry, std::string_view line) {
+  entry.name = trimTrailingSpaces(columnsOf(line, listLayout::name));
+}
 
 void setNumber(BbsEntry& entry, std::string_view line) {
-  const std::string_view field = columnRange(line, 32, 45);
-  if (containsText(field, "OFFLINE") || containsText(field, "NAAM")) {
+  const std::string_view field = columnsOf(line, listLayout::numberField);
+  if (containsText(field, listLayout::offlineWord) || containsText(field, listLayout::nameWord)) {
     entry.number = trimTrailingSpaces(field);
     // No number, so no area code: such an entry is never in a base area.
     entry.areaCodePart.clear();
     entry.localPart.clear();
     return;
   }
-  entry.areaCodePart = trimTrailingSpaces(columnRange(line, 32, 36));
-  entry.localPart = trimTrailingSpaces(columnRange(line, 38, 45));
+  entry.areaCodePart = trimTrailingSpaces(columnsOf(line, listLayout::areaCode));
+  entry.localPart = trimTrailingSpaces(columnsOf(line, listLayout::localNumber));
   entry.number = entry.areaCodePart.view();
   entry.number.append("-");
   entry.number.append(entry.localPart.view());
@@ -74,9 +59,9 @@ void setNumber(BbsEntry& entry, std::string_view line) {
 
 // Counted by the fastest flag the list gives, whatever the user's modem.
 void countSpeedClass(RunCounters& counters, std::string_view line) {
-  for (int k = 6; k >= 1; --k) {
-    const SpeedFlag& f = speedFlags[k - 1];
-    if (columnAt(line, f.column) == f.flag) {
+  for (int k = speedChoices; k >= 1; --k) {
+    const LineSpeed& f = lineSpeedOfChoice(k);
+    if (columnAt(line, f.flagColumn) == f.flag) {
       ++counters.speedClassCount[static_cast<std::size_t>(k)];
       return;
     }
@@ -89,12 +74,13 @@ void applyLocalCall(RunState& state, std::string_view line) {
   const std::string_view own = state.settings.typedAreaCode.view();
   // An empty code would be found in every number and shorten them all.
   if (own.empty()) return;
-  if (containsText(columnRange(line, 32, 36), own)) state.entry.number = columnRange(line, 38, 44);
+  if (containsText(columnsOf(line, listLayout::areaCode), own))
+    state.entry.number = columnsOf(line, listLayout::localCallNumber);
 }
 
 void setHours(RunState& state, std::string_view line) {
   BbsEntry& entry = state.entry;
-  if (line.size() <= lineLengthWithoutHours) {
+  if (line.size() <= listLayout::lengthWithoutHours) {
     entry.hasHours = false;
     entry.hoursText = allDay;
     return;
@@ -102,10 +88,10 @@ void setHours(RunState& state, std::string_view line) {
   entry.hasHours = true;
   // The hours mark takes the place of the name's last columns and of any
   // mark put before the name so far.
-  entry.name = columnRange(line, 1, 23);
+  entry.name = columnsOf(line, listLayout::nameBesideHours);
   entry.name.append(hoursMark);
-  entry.hoursFrom = columnRange(line, 61, 62);
-  entry.hoursTo = columnRange(line, 64, 65);
+  entry.hoursFrom = columnsOf(line, listLayout::hoursFrom);
+  entry.hoursTo = columnsOf(line, listLayout::hoursTo);
   entry.hoursText = entry.hoursFrom.view();
   entry.hoursText.append(hoursSeparator);
   entry.hoursText.append(entry.hoursTo.view());
@@ -118,7 +104,7 @@ void readDescription(RunState& state, BoundedText<255>& description, std::uint8_
   state.list->readLine(state.currentLine);
   const std::string_view line = state.currentLine.view();
   if (!state.settings.keyword.empty()) searchKeyword(state, line, keywordPosition, judgement);
-  description = columnRange(line, 29, 78);
+  description = columnsOf(line, listLayout::description);
 }
 
 bool showsManualSelection(const RunState& state) {
@@ -133,9 +119,9 @@ std::uint8_t baudCodeForMaxSpeed(long maxSpeed) {
   // The code of the fastest flag rate the modem reaches; a speed below
   // 1200 (only a report run without the dialogue can have one) gets the
   // slowest code the list knows.
-  std::uint8_t code = speedFlags[0].baudCode;
-  for (const SpeedFlag& f : speedFlags)
-    if (maxSpeed >= f.nominalRate) code = f.baudCode;
+  std::uint8_t code = lineSpeeds.front().baudCode;
+  for (const LineSpeed& f : lineSpeeds)
+    if (maxSpeed >= f.rate) code = f.baudCode;
   return code;
 }
 
@@ -169,7 +155,7 @@ void processEntry(RunState& state) {
     setNumber(entry, line);
     entry.shownSpeed = entry.speed;
     countSpeedClass(state.counters, line);
-    entry.statusChar = columnAt(line, 31);
+    entry.statusChar = columnAt(line, listLayout::status);
     countStatus(state, entry.statusChar);
     state.blockStart = false;
     entry.inBaseArea = false;

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "list/line_speeds.h"
+
 namespace kwartel {
 
 struct RunCounters {
@@ -16,7 +18,8 @@ struct RunCounters {
   std::uint64_t nameChangeCount = 0;
   std::uint64_t baseAreaCount = 0;
   std::uint64_t not24hCount = 0;
-  std::array<std::uint64_t, 7> speedClassCount{};  // elements 1 to 6: 1200 ... 28800
+  // Element k counts speed k of the line speed table; element 0 is unused.
+  std::array<std::uint64_t, speedChoices + 1> speedClassCount{};
   std::uint64_t processorCalls = 0;
   // Entry lines that held one of the excluded texts (" [1 BBS geboycot]").
   std::uint64_t excludedCount = 0;

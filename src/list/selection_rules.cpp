@@ -1,5 +1,6 @@
 #include "list/selection_rules.h"
 
+#include "list/list_layout.h"
 #include "list/process_entry.h"
 #include "platform/dos_text.h"
 
@@ -7,18 +8,13 @@ namespace kwartel {
 
 namespace {
 
-// The number field as the rules read it: one column wider than the part the
-// number is built from, so an "OFFLINE" that ends in column 46 is seen here.
-std::string_view ruleNumberField(std::string_view entryLine) { return columnRange(entryLine, 32, 46); }
+std::string_view ruleNumberField(std::string_view entryLine) {
+  return columnsOf(entryLine, listLayout::ruleNumberField);
+}
 
-constexpr std::string_view nameChangeText = "NAAM-MOD";
-constexpr std::string_view offlineText = "OFFLINE";
 constexpr std::string_view nameChangedNumber = "NAAM VERANDERD!";
 constexpr std::string_view baseAreaMark = "[!]";
 constexpr std::string_view keywordMark = "[S]";
-
-// The description text begins in column 29; positions count from there.
-constexpr long descriptionOffset = 28;
 
 }  // namespace
 
@@ -31,10 +27,10 @@ void prefixName(BbsEntry& entry, std::string_view mark) {
 void countStatus(RunState& state, char statusChar) {
   RunCounters& c = state.counters;
   switch (statusChar) {
-    case '+': ++c.newCount; break;
-    case '!': ++c.nameChangeCount; break;
-    case '*': ++c.changedCount; break;
-    case '-': ++c.offlineCount; break;
+    case listLayout::statusNew: ++c.newCount; break;
+    case listLayout::statusNameChanged: ++c.nameChangeCount; break;
+    case listLayout::statusChanged: ++c.changedCount; break;
+    case listLayout::statusOffline: ++c.offlineCount; break;
     default: break;
   }
 }
@@ -71,7 +67,7 @@ void applyExclusionRule(RunState& state, std::string_view entryLine) {
 }
 
 void applyNewOnlyRule(RunState& state) {
-  if (state.settings.onlyNew && state.entry.statusChar != '+') state.entry.selected = false;
+  if (state.settings.onlyNew && state.entry.statusChar != listLayout::statusNew) state.entry.selected = false;
 }
 
 void applyMaximumSpeedRule(RunState& state) {
@@ -79,13 +75,13 @@ void applyMaximumSpeedRule(RunState& state) {
 }
 
 void applyNameChangeRule(RunState& state, std::string_view entryLine) {
-  if (!containsText(ruleNumberField(entryLine), nameChangeText)) return;
+  if (!containsText(ruleNumberField(entryLine), listLayout::nameChangeWord)) return;
   if (state.settings.dropNoNumber) state.entry.selected = false;
   state.entry.number = nameChangedNumber;
 }
 
 void applyOfflineRule(RunState& state, std::string_view entryLine, EntryJudgement& judgement) {
-  judgement.offlineEntry = containsText(ruleNumberField(entryLine), offlineText);
+  judgement.offlineEntry = containsText(ruleNumberField(entryLine), listLayout::offlineWord);
   if (judgement.offlineEntry && state.settings.dropNoNumber) state.entry.selected = false;
 }
 
@@ -110,7 +106,7 @@ void searchKeyword(RunState& state, std::string_view descriptionLine, std::uint8
   // 229..255, beyond the 50 characters of any description, so the manual
   // screen finds no characters to highlight there, while the match still
   // selects and marks the entry like any other.
-  position = static_cast<std::uint8_t>(static_cast<long>(column) - descriptionOffset);
+  position = static_cast<std::uint8_t>(static_cast<long>(column) - static_cast<long>(listLayout::descriptionOffset));
   if (s.onlyKeyword) state.entry.selected = true;
   if (s.markKeyword && !judgement.keywordMarked) {
     prefixName(state.entry, keywordMark);
