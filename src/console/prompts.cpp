@@ -11,6 +11,8 @@ namespace {
 constexpr std::uint8_t doubleTopLeft = 213, doubleHorizontal = 205, doubleTopRight = 184;
 constexpr std::uint8_t vertical = 179, bottomLeft = 192, horizontal = 196, bottomRight = 217;
 constexpr int clearWorkAreaDeletes = 13;
+// The banner's box spans the screen: its frame takes the outer two columns.
+constexpr int bannerInnerWidth = ScreenBuffer::columns - 2;
 }  // namespace
 
 void writePieces(Console& console, std::initializer_list<Piece> pieces) {
@@ -30,13 +32,13 @@ void showBanner(Console& console) {
   console.setBackground(colour::blue);
 
   console.writeChar(doubleTopLeft);
-  console.writeRepeated(doubleHorizontal, 78);
+  console.writeRepeated(doubleHorizontal, bannerInnerWidth);
   console.writeChar(doubleTopRight);
 
   auto boxedRow = [&](std::string_view text) {
     std::string row = " ";
     row += text;
-    row.resize(78, ' ');
+    row.resize(bannerInnerWidth, ' ');
     console.writeChar(vertical);
     console.write(row);
     console.writeChar(vertical);
@@ -45,7 +47,7 @@ void showBanner(Console& console) {
   boxedRow("DESQview aware.");
 
   console.writeChar(bottomLeft);
-  console.writeRepeated(horizontal, 78);
+  console.writeRepeated(horizontal, bannerInnerWidth);
   console.writeChar(bottomRight);
 
   console.setBackground(colour::black);

@@ -255,7 +255,7 @@ void TerminalBackend::State::take(int result, wint_t value) {
   std::u32string characters(1, static_cast<char32_t>(value));
   int after = ERR;
   wint_t afterValue = 0;
-  if (value == 27) {
+  if (value == static_cast<wint_t>(key::escape)) {
     // ncurses gives an Esc on its own when it does not know the sequence it
     // starts; the rest of such a sequence is already waiting.
     wtimeout(stdscr, 0);

@@ -10,7 +10,9 @@ namespace kwartel::terminal_keys {
 
 namespace {
 
-constexpr char32_t escapeCharacter = 27;
+constexpr char32_t escapeCharacter = key::escape;
+// What most terminals send for the key that the PC calls Backspace.
+constexpr char32_t deleteCharacter = 127;
 // Shift-Tab: the PC keyboard gives 0 and scan code 15.
 constexpr int backTabScan = 15;
 // Ctrl-@ (Ctrl-Space on many terminals) reaches a program as the byte 0,
@@ -86,7 +88,7 @@ std::optional<PcKey> fromKeypad(char32_t letter) {
 std::optional<PcKey> fromPlainCharacter(char32_t c) {
   if (c == 0) return special(ctrlAtScan);
   if (c == '\r' || c == '\n') return character(key::enter);
-  if (c == 127 || c == 8) return character(key::backspace);
+  if (c == deleteCharacter || c == key::backspace) return character(key::backspace);
   int code = cp437::fromUnicode(c);
   if (code < 0) return std::nullopt;
   return character(code);

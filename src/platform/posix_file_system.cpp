@@ -178,7 +178,7 @@ int dosErrorFromErrno(int error, bool writing) {
     case EBUSY: return dos::accessDenied;
     case EEXIST: return dos::fileExists;
     case EBADF: return dos::invalidHandle;
-    case EXDEV: return 17;  // not the same device
+    case EXDEV: return dos::notSameDevice;
     case ENOSPC:
     case EFBIG:
     case EDQUOT: return dos::diskWriteError;

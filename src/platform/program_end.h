@@ -14,6 +14,7 @@ inline constexpr int pathNotFound = 3;
 inline constexpr int tooManyOpenFiles = 4;
 inline constexpr int accessDenied = 5;
 inline constexpr int invalidHandle = 6;
+inline constexpr int notSameDevice = 17;  // a rename across devices
 inline constexpr int diskReadError = 100;
 inline constexpr int diskWriteError = 101;
 inline constexpr int fileNotOpen = 103;
