@@ -8,6 +8,8 @@
 #   fuzz/run.sh 600                            # ten minutes per target
 #   FUZZ_TARGETS=fuzz_console fuzz/run.sh 60   # one target only
 #
+# KWARTEL_WERROR=ON (as scripts/test.sh sets it) makes every warning an error.
+#
 # Reproduce a finding: build-fuzz/fuzz/<target> build-fuzz/artifacts/<target>/crash-...
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -25,7 +27,7 @@ mkdir -p "$dir"
 log=$dir/fuzz-build.log
 build() {
   CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DKWARTEL_FUZZ=ON -DKWARTEL_TESTS=OFF \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$log" 2>&1 &&
+    -DKWARTEL_WERROR="${KWARTEL_WERROR:-OFF}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$log" 2>&1 &&
     cmake --build "$dir" -j"$jobs" --target "${targets[@]}" >>"$log" 2>&1
 }
 # A cache from an older checkout can hold stale library choices: one retry

@@ -1,10 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests, the sanitizer and fuzz
 # builds, the manual page check and the benchmark need, when missing.
+#
+#   scripts/install-deps.sh           # everything (scripts/test.sh)
+#   scripts/install-deps.sh --build   # only what building the program needs
 set -euo pipefail
-packages=(
+build_packages=(
   cmake ninja-build g++ pkg-config      # the build
   libncurses-dev                        # the terminal
+)
+packages=(
+  "${build_packages[@]}"
   libgtest-dev googletest               # the tests
   libbenchmark-dev
   clang                                 # the fuzz build (libFuzzer)
@@ -24,6 +30,10 @@ install() {
   if [ -z "$updated" ]; then $sudo apt-get update -qq; updated=1; fi
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
+if [ "${1:-}" = "--build" ]; then
+  install "${build_packages[@]}"
+  exit 0
+fi
 install "${packages[@]}"
 
 # The runtimes of libFuzzer and the sanitizers for clang live in a package

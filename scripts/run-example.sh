@@ -4,7 +4,7 @@
 # to kwartel (EXPORT, OFFLINE, EDIT, ...).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" --build
 cmake -S "$root" -B "$root/build" -G Ninja >/dev/null
 cmake --build "$root/build" --target kwartel -j"$(nproc)"
 rm -rf "$root/run" && mkdir -p "$root/run"

@@ -3,7 +3,8 @@
 # with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/, failing
 # on any report; the end-to-end tests then run the sanitized program); then
 # each fuzz target for a short while (build-fuzz/, clang). Between the first
-# two, an install into a scratch prefix.
+# two, an install into a scratch prefix. Every build treats a compiler
+# warning as an error (KWARTEL_WERROR).
 #
 #   scripts/test.sh            # all three passes
 #   scripts/test.sh --quick    # the tests and the install only
@@ -23,7 +24,7 @@ started=$SECONDS
 
 build() {  # folder, cmake options...
   local dir=$1; shift
-  configure_and_build() { cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null && cmake --build "$dir" -j"$jobs"; }
+  configure_and_build() { cmake -S "$root" -B "$dir" -G Ninja -DKWARTEL_WERROR=ON "$@" >/dev/null && cmake --build "$dir" -j"$jobs"; }
   # A cache from an older checkout can hold stale library choices: one retry
   # from a clean cache.
   configure_and_build "$@" || { echo "test.sh: retrying $dir from a clean cache"; rm -f "$dir/CMakeCache.txt"; configure_and_build "$@"; }
@@ -33,7 +34,7 @@ build() {  # folder, cmake options...
 run_tests() {
   local dir=$1 log
   log=$(mktemp)
-  (cd "$dir" && ctest --output-on-failure -j"$jobs") 2>&1 | tee "$log"
+  (cd "$dir" && ctest --output-on-failure --no-tests=error -j"$jobs") 2>&1 | tee "$log"
   local status=${PIPESTATUS[0]}
   tally=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2 tests, \1 failed/p' "$log" | tail -1)
   rm -f "$log"
@@ -64,7 +65,7 @@ sanitized_pass() {
 fuzz_pass() {
   local log
   log=$(mktemp)
-  "$root/fuzz/run.sh" "${KWARTEL_FUZZ_SECONDS:-20}" 2>&1 | tee "$log"
+  KWARTEL_WERROR=ON "$root/fuzz/run.sh" "${KWARTEL_FUZZ_SECONDS:-20}" 2>&1 | tee "$log"
   local status=${PIPESTATUS[0]}
   tally=$(grep -c 'runs, .* no fault' "$log") && tally="$tally targets clean"
   rm -f "$log"

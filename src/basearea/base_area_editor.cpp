@@ -15,7 +15,6 @@ namespace {
 // Row 5 holds the menu line and, in its place, the prompts.
 constexpr int promptColumn = 1, promptRow = 5;
 constexpr int headingRow = 7;
-constexpr int firstSlotRow = 9;
 constexpr int slotNumberColumn = 1, slotColonColumn = 3, slotValueColumn = 7;
 constexpr int menuBlanks = 74;        // over the menu line
 constexpr int slotPromptBlanks = 32;  // over the slot prompt and its answer

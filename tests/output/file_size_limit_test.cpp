@@ -72,8 +72,8 @@ TEST_P(OutputFileSizeLimit, IsAWriteErrorThatKeepsTheOldFileAndLeavesNoTemporary
 INSTANTIATE_TEST_SUITE_P(Outputs, OutputFileSizeLimit,
                          ::testing::Values(LimitCase{"phone directory", {}, defaultAnswersAndOverwrite, "TELIX.FON"},
                                            LimitCase{"off-line report", {"OFFLINE"}, "", "KWARTEL.TXT"}),
-                         [](const ::testing::TestParamInfo<LimitCase>& info) {
-                           return info.index == 0 ? "Directory" : "Report";
+                         [](const ::testing::TestParamInfo<LimitCase>& param) {
+                           return param.index == 0 ? "Directory" : "Report";
                          });
 
 }  // namespace
