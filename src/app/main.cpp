@@ -13,6 +13,7 @@
 #include "console/multitasker.h"
 #include "console/scripted_backend.h"
 #include "console/terminal_backend.h"
+#include "platform/error_output.h"
 #include "platform/interrupt_cleanup.h"
 #include "platform/posix_file_system.h"
 #include "platform/self_check.h"
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
     try {
       backend = std::make_unique<TerminalBackend>();
     } catch (const std::exception& error) {
-      std::fprintf(stderr, "kwartel: %s\n", error.what());
+      writeErrorLine(std::string("kwartel: ") + error.what());
       return 1;
     }
   } else {

@@ -1,6 +1,5 @@
 #include "app/program.h"
 
-#include <cstdio>
 #include <exception>
 
 #include "app/conversion_run.h"
@@ -9,6 +8,7 @@
 #include "basearea/base_area_file.h"
 #include "console/prompts.h"
 #include "list/run_state.h"
+#include "platform/error_output.h"
 #include "platform/program_end.h"
 
 namespace kwartel {
@@ -44,8 +44,7 @@ void checkOwnExecutable(RunState& state, SelfCheck& selfCheck) {
 
 void report(const std::string& message) {
   if (message.empty()) return;
-  std::fprintf(stderr, "%s\n", message.c_str());
-  std::fflush(stderr);
+  writeErrorLine(message);
 }
 
 }  // namespace
@@ -57,6 +56,7 @@ int runProgram(ProgramContext& context) {
   auto end = [&](const std::string& message, int exitCode) {
     state.output.reset();  // an unfinished output is removed, the old file kept
     context.console.finish();
+    for (const std::string& warning : state.warnings) report(warning);
     report(message);
     return exitCode;
   };

@@ -49,10 +49,7 @@ class BaseAreaEditor {
   }
 
  private:
-  [[noreturn]] void writeAndEnd() {
-    writeBaseAreaFile(table_, console_, files_);
-    endProgram(console_);
-  }
+  [[noreturn]] void writeAndEnd() { endProgram(console_, writeBaseAreaFile(table_, console_, files_)); }
 
   void drawRowScreen() {
     showBanner(console_);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/prompts.h"
+#include "platform/file_error.h"
 #include "platform/program_end.h"
 #include "platform/replacement_file.h"
 
@@ -30,8 +31,6 @@ using Record = std::array<std::uint8_t, baseAreaRecordSize>;
   console.lineEnd();
   endAborted(console);
 }
-
-int codeOr(const IoStatus& status, int fallback) { return status.code != 0 ? status.code : fallback; }
 
 // Each slot is a two's complement 16-bit number, low byte first, as the DOS
 // program stored its integers.
@@ -70,9 +69,7 @@ void loadBaseAreaTable(BaseAreaTable& table, Console& console, FileSystem& files
 
   std::uint64_t bytes = 0;
   status = file->size(bytes);
-  if (!status.ok())
-    throw RuntimeError{codeOr(status, dos::diskReadError), "reading the base-area table", baseAreaFileName,
-                       status.reason};
+  if (!status.ok()) throw fileError(FileAccess::reading, "reading the base-area table", baseAreaFileName, status);
   // Refused before a row is loaded: the editor would otherwise write back a
   // table shortened to the 200 rows it has room for.
   if (bytes / baseAreaRecordSize > static_cast<std::uint64_t>(BaseAreaTable::maxRows))
@@ -83,8 +80,7 @@ void loadBaseAreaTable(BaseAreaTable& table, Console& console, FileSystem& files
     std::size_t got = 0;
     status = file->read(record.data(), record.size(), got);
     if (!status.ok())
-      throw RuntimeError{codeOr(status, dos::diskReadError), "reading a record of the base-area table",
-                         baseAreaFileName, status.reason};
+      throw fileError(FileAccess::reading, "reading a record of the base-area table", baseAreaFileName, status);
     if (got == 0) break;
     if (got < record.size())
       throw RuntimeError{dos::diskReadError, "reading a record of the base-area table", baseAreaFileName,
@@ -98,39 +94,37 @@ void loadBaseAreaTable(BaseAreaTable& table, Console& console, FileSystem& files
   }
 
   status = file->close();
-  if (!status.ok())
-    throw RuntimeError{codeOr(status, dos::diskReadError), "closing the base-area table", baseAreaFileName,
-                       status.reason};
+  if (!status.ok()) throw fileError(FileAccess::reading, "closing the base-area table", baseAreaFileName, status);
 }
 
-void writeBaseAreaFile(const BaseAreaTable& table, Console& console, FileSystem& files) {
+std::string writeBaseAreaFile(const BaseAreaTable& table, Console& console, FileSystem& files) {
   // An existing PTTBASIS.NEW, in whatever case, is replaced without a
   // question, but only once the new table is complete: a failure leaves it
   // as it was.
   std::string target = resolveCaseBlind(files, baseAreaNewFileName);
   IoStatus status;
   std::unique_ptr<ReplacementFile> output = ReplacementFile::create(files, target, status);
-  if (!output)
-    throw RuntimeError{codeOr(status, dos::diskWriteError), "creating the new base-area table", baseAreaNewFileName,
-                       status.reason};
+  if (!output) throw fileError(FileAccess::writing, "creating the new base-area table", baseAreaNewFileName, status);
 
   for (int r = 1; r <= table.rowCount; ++r) {
     Record record = encodeRecord(table.row(r));
     status = output->write(record.data(), record.size());
     if (!status.ok())
-      throw RuntimeError{codeOr(status, dos::diskWriteError), "writing a record of the new base-area table",
-                         baseAreaNewFileName, status.reason};
+      throw fileError(FileAccess::writing, "writing a record of the new base-area table", baseAreaNewFileName, status);
   }
 
   ReplacementFile::CommitResult committed = output->commit();
-  if (!committed.status.ok())
-    throw RuntimeError{codeOr(committed.status, dos::diskWriteError),
-                       std::string("finishing the new base-area table (") + committed.step + ")", baseAreaNewFileName,
-                       committed.status.reason};
+  if (!committed.committed())
+    throw fileError(FileAccess::writing,
+                    std::string("finishing the new base-area table (") + commitStepName(committed.step) + ")",
+                    baseAreaNewFileName, committed.status);
+  std::string warning;
+  if (!committed.status.ok()) warning = folderSyncWarning(baseAreaNewFileName, committed.status);
 
   console.gotoXY(writtenColumn, writtenRow);
   console.write(writtenText);
   console.gotoXY(cursorColumnAfterWrite, cursorRowAfterWrite);
+  return warning;
 }
 
 }  // namespace kwartel

@@ -2,6 +2,8 @@
 // PTTBASIS.DAT and PTTBASIS.NEW: records of 34 bytes, 17 signed 16-bit
 // little-endian numbers each, no header, no trailer.
 
+#include <string>
+
 #include "basearea/base_area_table.h"
 #include "console/console.h"
 #include "platform/file_system.h"
@@ -20,6 +22,8 @@ void loadBaseAreaTable(BaseAreaTable& table, Console& console, FileSystem& files
 
 // Writes rows 1 to rowCount to PTTBASIS.NEW and reports it at (1,7), the
 // cursor left at (1,24). A failure is a run-time error naming the file.
-void writeBaseAreaFile(const BaseAreaTable& table, Console& console, FileSystem& files);
+// Gives the warning for standard error when the new file is in place but
+// its folder could not be synced, "" otherwise.
+std::string writeBaseAreaFile(const BaseAreaTable& table, Console& console, FileSystem& files);
 
 }  // namespace kwartel

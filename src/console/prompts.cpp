@@ -69,9 +69,9 @@ void spaceEnterHint(Console& console) {
               {{colour::lightGrey, "["}, {colour::yellow, "Gebruik Spatie, daarna ENTER"}, {colour::lightGrey, "] "}});
 }
 
-void endProgram(Console& console) {
+void endProgram(Console& console, std::string message) {
   showCursor(console);
-  throw ProgramEnd{0, {}};
+  throw ProgramEnd{0, std::move(message)};
 }
 
 void endAborted(Console& console) {

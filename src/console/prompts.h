@@ -3,6 +3,7 @@
 // cursor, and the recurring prompt pieces.
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "console/console.h"
@@ -29,8 +30,9 @@ void hideCursor(Console& console);
 void askYesNo(Console& console);
 void spaceEnterHint(Console& console);
 
-// Every orderly end: the cursor shown, exit code 0 (thrown to main).
-[[noreturn]] void endProgram(Console& console);
+// Every orderly end: the cursor shown, exit code 0 (thrown to main); a
+// message goes to standard error after the last screen.
+[[noreturn]] void endProgram(Console& console, std::string message = {});
 // "KWARTEL afgebroken." and a line end where the cursor stands, then the end:
 // the tail of every stop, abortRun's and those that keep the screen as it is.
 [[noreturn]] void endAborted(Console& console);

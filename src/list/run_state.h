@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "basearea/base_area_table.h"
 #include "console/console.h"
@@ -48,6 +49,9 @@ struct RunState {
   std::string listFile;                  // as found in the working folder
   std::unique_ptr<DosTextReader> list;   // open while the run reads it
   std::unique_ptr<OutputWriter> output;  // the phone directory or the report
+  // Lines for standard error once the last screen is shown (a committed
+  // output whose folder could not be synced).
+  std::vector<std::string> warnings;
 };
 
 }  // namespace kwartel

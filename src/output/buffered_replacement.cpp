@@ -42,7 +42,7 @@ IoStatus BufferedReplacement::writeAt(std::uint64_t position, const void* bytes,
 
 ReplacementFile::CommitResult BufferedReplacement::commit() {
   IoStatus status = flush();
-  if (!status.ok()) return {status, "write"};
+  if (!status.ok()) return {status, CommitStep::write};
   return file_->commit();
 }
 

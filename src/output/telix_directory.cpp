@@ -6,6 +6,7 @@
 #include "list/process_entry.h"
 #include "output/buffered_replacement.h"
 #include "platform/dos_text.h"
+#include "platform/file_error.h"
 #include "platform/program_end.h"
 #include "platform/replacement_file.h"
 
@@ -61,7 +62,7 @@ class TelixDirectoryWriter final : public OutputWriter {
 TelixDirectoryWriter* writerOf(RunState& state) { return dynamic_cast<TelixDirectoryWriter*>(state.output.get()); }
 
 [[noreturn]] void writeFailed(const char* what, const std::string& file, const IoStatus& status) {
-  throw RuntimeError{dos::diskWriteError, what, file, status.reason};
+  throw fileError(FileAccess::writing, what, file, status);
 }
 
 void copyField(std::array<std::uint8_t, telixRecordSize>& record, std::size_t offset, std::size_t width,
@@ -85,6 +86,8 @@ void confirmDirectoryFile(RunState& state) {
     clearWorkArea(console);
     console.setForeground(colour::lightGrey);
     std::string path = directoryPath(state);
+    // No question about a file that cannot be replaced: it is refused here.
+    ReplacementFile::checkTarget(state.files, path);
     if (!state.files.matchName(folderOf(path), nameOf(path))) return;
 
     writePieces(console, {{colour::lightGrey, "Telefoonlijst \""},
@@ -106,10 +109,14 @@ void confirmDirectoryFile(RunState& state) {
       writePieces(console, {{colour::lightGrey, "Voer een andere naam in zonder de extentie [Max 8 letters]: "}});
       console.setForeground(colour::yellow);
       // The cursor stays hidden here, as it always did for this question.
-      settings.directoryFileName = console.readLine();
+      std::string name = console.readLine();
+      console.setForeground(colour::lightGrey);
+      // No name at all would make the hidden file ".FON": the name stays,
+      // and the question about it comes again.
+      if (name.find_first_not_of(' ') == std::string::npos) continue;
+      settings.directoryFileName = name;
       upperCaseInPlace(settings.directoryFileName);
       settings.directoryFileName.append(".FON");
-      console.setForeground(colour::lightGrey);
       continue;
     }
     if (answer == key::escape || answer == 'S') abortRun(console);
@@ -210,12 +217,15 @@ void finishTelixDirectory(RunState& state) {
   if (!status.ok()) writeFailed(headerFailure, out.target(), status);
 
   ReplacementFile::CommitResult result = out.commit();
-  if (result.status.ok()) return;
+  if (result.committed()) {
+    if (!result.status.ok()) state.warnings.push_back(folderSyncWarning(out.target(), result.status));
+    return;
+  }
   // The finished file cannot take the old one's place: the old directory
   // stays as it was, and the run stops as when the file cannot be reopened.
-  if (std::string_view(result.step) == "rename") abortRun(state.console);
-  throw RuntimeError{dos::diskWriteError, std::string("finishing the phone directory (") + result.step + ")",
-                     out.target(), result.status.reason};
+  if (result.step == CommitStep::rename) abortRun(state.console);
+  writeFailed((std::string("finishing the phone directory (") + commitStepName(result.step) + ")").c_str(),
+              out.target(), result.status);
 }
 
 }  // namespace kwartel

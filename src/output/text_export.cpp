@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "output/buffered_replacement.h"
+#include "platform/file_error.h"
 #include "platform/program_end.h"
 #include "platform/replacement_file.h"
 
@@ -55,7 +56,7 @@ TextExportWriter* writerOf(RunState& state) { return dynamic_cast<TextExportWrit
 
 void put(BufferedReplacement& out, std::string_view text) {
   IoStatus status = out.append(text.data(), text.size());
-  if (!status.ok()) throw RuntimeError{dos::diskWriteError, writeFailure, out.target(), status.reason};
+  if (!status.ok()) throw fileError(FileAccess::writing, writeFailure, out.target(), status);
 }
 
 std::string frameLine(char left, char right) {
@@ -81,9 +82,7 @@ void openTextExport(RunState& state) {
   std::string path = textExportPath(state);
   IoStatus status;
   std::unique_ptr<ReplacementFile> file = ReplacementFile::create(state.files, path, status);
-  if (!file)
-    throw RuntimeError{status.code != 0 ? status.code : dos::diskWriteError, "creating the report", path,
-                       status.reason};
+  if (!file) throw fileError(FileAccess::writing, "creating the report", path, status);
   auto writer = std::make_unique<TextExportWriter>(state, std::move(file));
   BufferedReplacement& out = writer->out();
   state.output = std::move(writer);
@@ -129,9 +128,12 @@ void closeTextExport(RunState& state) {
   writer->closed = true;
   BufferedReplacement& out = writer->out();
   ReplacementFile::CommitResult result = out.commit();
-  if (!result.status.ok())
-    throw RuntimeError{dos::diskWriteError, std::string("closing the report (") + result.step + ")", out.target(),
-                       result.status.reason};
+  if (result.committed()) {
+    if (!result.status.ok()) state.warnings.push_back(folderSyncWarning(out.target(), result.status));
+    return;
+  }
+  throw fileError(FileAccess::writing, std::string("closing the report (") + commitStepName(result.step) + ")",
+                  out.target(), result.status);
 }
 
 }  // namespace kwartel

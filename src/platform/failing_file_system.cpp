@@ -103,6 +103,20 @@ std::optional<std::string> FailingFileSystem::matchName(const std::string& folde
 
 bool FailingFileSystem::isFolder(const std::string& path) { return inner_.isFolder(path); }
 
+std::string FailingFileSystem::resolveLinks(const std::string& path) { return inner_.resolveLinks(path); }
+
+IoStatus FailingFileSystem::checkReplaceable(const std::string& path) {
+  IoStatus status;
+  if (shouldFail(status)) return status;
+  return inner_.checkReplaceable(path);
+}
+
+IoStatus FailingFileSystem::checkFolderWritable(const std::string& folder) {
+  IoStatus status;
+  if (shouldFail(status)) return status;
+  return inner_.checkFolderWritable(folder);
+}
+
 std::string FailingFileSystem::hostPath(const std::string& path) const { return inner_.hostPath(path); }
 
 }  // namespace kwartel

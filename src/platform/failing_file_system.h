@@ -1,7 +1,8 @@
 #pragma once
 // A test double: passes every operation to another file system, counting
 // them, and fails the Nth one (open, read, write, seek, size, sync, close,
-// rename, remove, folder sync), so tests can break a run at every step.
+// rename, remove, folder sync, the checks of a target and its folder), so
+// tests can break a run at every step.
 
 #include "platform/file_system.h"
 
@@ -23,6 +24,9 @@ class FailingFileSystem : public FileSystem {
   std::vector<std::string> findFiles(const std::string& folder, const std::string& pattern) override;
   std::optional<std::string> matchName(const std::string& folder, const std::string& name) override;
   bool isFolder(const std::string& path) override;
+  std::string resolveLinks(const std::string& path) override;
+  IoStatus checkReplaceable(const std::string& path) override;
+  IoStatus checkFolderWritable(const std::string& folder) override;
   std::string hostPath(const std::string& path) const override;
 
   // Counts one operation; gives the failure when it is the one to fail.

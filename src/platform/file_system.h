@@ -64,6 +64,20 @@ class FileSystem {
 
   virtual bool isFolder(const std::string& path) = 0;
 
+  // The file a symbolic link at `path` finally names: links to links are
+  // followed, a relative target is read from the link's own folder, and the
+  // named file need not exist. `path` itself when it is no link.
+  virtual std::string resolveLinks(const std::string& path) = 0;
+  // Whether an output may take the place of `path`: fine when nothing is
+  // there or it is an ordinary file the user may write; otherwise access
+  // denied (5) with the reason (a folder, pipe, device or socket, or a file
+  // the user may not write).
+  virtual IoStatus checkReplaceable(const std::string& path) = 0;
+  // Whether a file can be made in `folder` ("" the working folder): fine
+  // when the user may write it, and when it does not exist (creating the
+  // file then says so); otherwise access denied (5) with the reason.
+  virtual IoStatus checkFolderWritable(const std::string& folder) = 0;
+
   // The host path that a path of this file system stands for, for the
   // interrupt handler, which can only unlink host paths.
   virtual std::string hostPath(const std::string& path) const { return path; }

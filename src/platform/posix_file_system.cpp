@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "platform/program_end.h"
 
@@ -31,6 +33,18 @@ IoStatus pathFailure(const std::string& hostPath, int error, bool writing) {
   if (error == ENOENT && !folderExists(folderOf(hostPath))) return failure(dos::pathNotFound, error);
   return failure(dosErrorFromErrno(error, writing), error);
 }
+
+// The reason an entry that is not an ordinary file cannot be used as one.
+const char* kindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return std::strerror(EISDIR);
+  if (S_ISFIFO(mode)) return "is a named pipe, not a file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a file";
+  if (S_ISSOCK(mode)) return "is a socket, not a file";
+  return "is not an ordinary file";
+}
+
+// Links to links give up here, as the kernel does (ELOOP).
+constexpr int maxLinkHops = 40;
 
 char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -202,7 +216,10 @@ std::unique_ptr<File> PosixFileSystem::open(const std::string& path, OpenMode mo
   int flags = O_CLOEXEC;
   bool writing = mode != OpenMode::read;
   switch (mode) {
-    case OpenMode::read: flags |= O_RDONLY; break;
+    // Not blocking while it opens: a named pipe would wait for a writer for
+    // ever. What is not an ordinary file is refused below, and an ordinary
+    // file reads the same either way; the flag is cleared for good measure.
+    case OpenMode::read: flags |= O_RDONLY | O_NONBLOCK | O_NOCTTY; break;
     case OpenMode::readWrite: flags |= O_RDWR; break;
     case OpenMode::createOrReplace: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case OpenMode::createNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
@@ -210,8 +227,8 @@ std::unique_ptr<File> PosixFileSystem::open(const std::string& path, OpenMode mo
 
   bool copyPermissions = false;
   mode_t permissions = 0666;
+  struct stat model {};
   if (mode == OpenMode::createNew && !permissionsFrom.empty()) {
-    struct stat model {};
     if (::stat(hostPath(permissionsFrom).c_str(), &model) == 0) {
       copyPermissions = true;
       permissions = model.st_mode & 0777;
@@ -235,13 +252,35 @@ std::unique_ptr<File> PosixFileSystem::open(const std::string& path, OpenMode mo
     status = failure(dos::accessDenied, EISDIR);
     return nullptr;
   }
-  // The umask must not narrow the permissions of the file being replaced.
-  if (copyPermissions && ::fchmod(fd, permissions) != 0) {
-    int error = errno;
-    file.reset();
-    ::unlink(host.c_str());
-    status = failure(dosErrorFromErrno(error, true), error);
-    return nullptr;
+  if (mode == OpenMode::read) {
+    // DOS opened files only; a pipe, device or socket is no table or list.
+    if (!S_ISREG(info.st_mode)) {
+      status = IoStatus{dos::accessDenied, kindOf(info.st_mode)};
+      return nullptr;
+    }
+    int fileFlags = ::fcntl(fd, F_GETFL);
+    if (fileFlags >= 0) ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK);
+  }
+  if (copyPermissions) {
+    auto undo = [&](int error) {
+      file.reset();
+      ::unlink(host.c_str());
+      status = failure(dosErrorFromErrno(error, true), error);
+    };
+    // The replacement belongs to whom the old file belonged, where the user
+    // may give it away (root may; others only to a group they are in): a
+    // run as root must not take a user's file from them. The owner first,
+    // as a change of owner clears the set-id bits that fchmod then sets.
+    if ((model.st_uid != info.st_uid || model.st_gid != info.st_gid) && ::fchown(fd, model.st_uid, model.st_gid) != 0 &&
+        errno != EPERM) {
+      undo(errno);
+      return nullptr;
+    }
+    // The umask must not narrow the permissions of the file being replaced.
+    if (::fchmod(fd, permissions) != 0) {
+      undo(errno);
+      return nullptr;
+    }
   }
   return file;
 }
@@ -267,11 +306,11 @@ IoStatus PosixFileSystem::remove(const std::string& path) {
 
 IoStatus PosixFileSystem::syncFolder(const std::string& folder) {
   std::string host = hostPath(folder);
+  // A folder that may be written and searched but not read (mode 0300)
+  // cannot be opened to sync it. That takes nothing from the rename, which
+  // the file system keeps in its own time: only a failed sync is a failure.
   int fd = ::open(host.empty() ? "." : host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    int error = errno;
-    return failure(error == ENOENT ? dos::pathNotFound : dosErrorFromErrno(error, true), error);
-  }
+  if (fd < 0) return {};
   IoStatus status;
   if (::fsync(fd) != 0 && errno != EINVAL) status = failure(dosErrorFromErrno(errno, true), errno);
   ::close(fd);
@@ -307,5 +346,41 @@ std::optional<std::string> PosixFileSystem::matchName(const std::string& folder,
 }
 
 bool PosixFileSystem::isFolder(const std::string& path) { return folderExists(hostPath(path)); }
+
+std::string PosixFileSystem::resolveLinks(const std::string& path) {
+  std::string current = path;
+  std::vector<char> target(PATH_MAX);
+  for (int hop = 0; hop < maxLinkHops; ++hop) {
+    ssize_t n = ::readlink(hostPath(current).c_str(), target.data(), target.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return current;
+    std::string next(target.data(), static_cast<std::size_t>(n));
+    current = next.front() == '/' ? next : joinPath(folderOf(current), next);
+  }
+  return current;
+}
+
+IoStatus PosixFileSystem::checkReplaceable(const std::string& path) {
+  std::string host = hostPath(path);
+  struct stat info {};
+  if (::stat(host.c_str(), &info) != 0) {
+    // Links that never end in a file: there is nothing to replace them with.
+    if (errno == ELOOP) return failure(dosErrorFromErrno(ELOOP, true), ELOOP);
+    // Nothing there, or a folder on the way that is missing or closed:
+    // creating the file says which.
+    return {};
+  }
+  if (!S_ISREG(info.st_mode)) return IoStatus{dos::accessDenied, kindOf(info.st_mode)};
+  // DOS refused to replace a read-only file.
+  if (::faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0) return failure(dosErrorFromErrno(errno, true), errno);
+  return {};
+}
+
+IoStatus PosixFileSystem::checkFolderWritable(const std::string& folder) {
+  std::string host = hostPath(folder);
+  if (!folderExists(host)) return {};
+  if (::faccessat(AT_FDCWD, host.empty() ? "." : host.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
+    return failure(dosErrorFromErrno(errno, true), errno);
+  return {};
+}
 
 }  // namespace kwartel

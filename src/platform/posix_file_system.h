@@ -18,6 +18,9 @@ class PosixFileSystem : public FileSystem {
   std::vector<std::string> findFiles(const std::string& folder, const std::string& pattern) override;
   std::optional<std::string> matchName(const std::string& folder, const std::string& name) override;
   bool isFolder(const std::string& path) override;
+  std::string resolveLinks(const std::string& path) override;
+  IoStatus checkReplaceable(const std::string& path) override;
+  IoStatus checkFolderWritable(const std::string& folder) override;
 
   // The host path that a path of this file system stands for.
   std::string hostPath(const std::string& path) const override;

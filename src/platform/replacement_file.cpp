@@ -2,6 +2,7 @@
 
 #include <random>
 
+#include "platform/file_error.h"
 #include "platform/interrupt_cleanup.h"
 #include "platform/program_end.h"
 
@@ -28,16 +29,49 @@ IoStatus notOpen() { return IoStatus{dos::fileNotOpen, "file not open"}; }
 
 }  // namespace
 
+const char* commitStepName(CommitStep step) {
+  switch (step) {
+    case CommitStep::none: return "";
+    case CommitStep::write: return "write";
+    case CommitStep::sync: return "sync";
+    case CommitStep::close: return "close";
+    case CommitStep::rename: return "rename";
+    case CommitStep::folderSync: return "folder sync";
+  }
+  return "";
+}
+
+std::string folderSyncWarning(const std::string& file, const IoStatus& status) {
+  std::string folder = folderOf(file);
+  return "kwartel: warning: " + file + " is in place, but syncing its folder failed (" +
+         (folder.empty() ? std::string(".") : folder) + ": " + status.reason + ")";
+}
+
+void ReplacementFile::checkTarget(FileSystem& files, const std::string& target) {
+  std::string file = files.resolveLinks(target);
+  IoStatus status = files.checkReplaceable(file);
+  if (!status.ok()) throw fileError(FileAccess::writing, "replacing the file", target, status);
+  // The temporary file is made beside the file: a folder that may not be
+  // written would let the run go to the end and then fail.
+  std::string folder = folderOf(file);
+  status = files.checkFolderWritable(folder);
+  if (!status.ok())
+    throw fileError(FileAccess::writing, "creating a file in the folder", folder.empty() ? "." : folder, status);
+}
+
 std::unique_ptr<ReplacementFile> ReplacementFile::create(FileSystem& files, const std::string& target,
                                                          IoStatus& status) {
+  checkTarget(files, target);
+  // A link stays a link: the file it leads to is the one replaced.
+  std::string file = files.resolveLinks(target);
   std::random_device seed;
   std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
   for (int attempt = 0; attempt < maxAttempts; ++attempt) {
-    std::string temporary = temporaryNameFor(target, random);
-    auto file = files.open(temporary, OpenMode::createNew, status, target);
-    if (file) {
+    std::string temporary = temporaryNameFor(file, random);
+    auto created = files.open(temporary, OpenMode::createNew, status, file);
+    if (created) {
       interrupt::addTemporary(files.hostPath(temporary).c_str());
-      return std::unique_ptr<ReplacementFile>(new ReplacementFile(files, target, temporary, std::move(file)));
+      return std::unique_ptr<ReplacementFile>(new ReplacementFile(files, file, temporary, std::move(created)));
     }
     if (status.code != dos::fileExists) return nullptr;
   }
@@ -61,29 +95,29 @@ IoStatus ReplacementFile::seek(std::uint64_t position) {
 }
 
 ReplacementFile::CommitResult ReplacementFile::commit() {
-  if (done_ || !file_) return {notOpen(), "close"};
+  if (done_ || !file_) return {notOpen(), CommitStep::close};
   // The bytes are on the disk before the name points at them, so a crash
   // leaves the old file or the whole new one, never a short one.
   IoStatus status = file_->sync();
   if (!status.ok()) {
     discard();
-    return {status, "sync"};
+    return {status, CommitStep::sync};
   }
   status = file_->close();
   file_.reset();
   if (!status.ok()) {
     discard();
-    return {status, "close"};
+    return {status, CommitStep::close};
   }
   status = files_.rename(temporary_, target_);
   if (!status.ok()) {
     discard();
-    return {status, "rename"};
+    return {status, CommitStep::rename};
   }
   interrupt::removeTemporary(files_.hostPath(temporary_).c_str());
   done_ = true;
   status = files_.syncFolder(folderOf(target_));
-  if (!status.ok()) return {status, "folder sync"};
+  if (!status.ok()) return {status, CommitStep::folderSync};
   return {};
 }
 

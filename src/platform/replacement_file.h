@@ -1,10 +1,13 @@
 #pragma once
 // An output that replaces a user's file only when it is finished: the bytes
 // go to a temporary file created exclusively beside the target (with the old
-// file's permissions), and commit() syncs it, closes it with the close
-// checked, renames it over the target and syncs the folder. Until then the
-// old file is untouched; a destroyed, uncommitted replacement removes its
-// temporary file, and so does the interrupt handler (interrupt_cleanup.h).
+// file's permissions, owner and group where the user may give them), and
+// commit() syncs it, closes it with the close checked, renames it over the
+// target and syncs the folder. Until then the old file is untouched; a
+// destroyed, uncommitted replacement removes its temporary file, and so does
+// the interrupt handler (interrupt_cleanup.h). A target that is a symbolic
+// link stays one: the file it names is replaced. A hard link to the old file
+// keeps the old bytes, as with every replacement by rename.
 
 #include <cstdint>
 #include <memory>
@@ -14,9 +17,26 @@
 
 namespace kwartel {
 
+// The steps of putting the new file in place, for messages.
+enum class CommitStep { none, write, sync, close, rename, folderSync };
+// "write", "sync", "close", "rename", "folder sync" ("" for none).
+const char* commitStepName(CommitStep step);
+
+// The line for standard error when the new file is in place but its
+// folder's sync after the rename failed.
+std::string folderSyncWarning(const std::string& file, const IoStatus& status);
+
 class ReplacementFile {
  public:
-  // Creates the temporary file; nullptr with `status` set when it cannot be.
+  // Refuses, with a run-time error naming the file or the folder and the
+  // reason (5, access denied), a target that no output can replace: a
+  // folder, pipe, device or socket (itself or where its links lead), a file
+  // the user may not write, or one in a folder the user may not write. A
+  // target that does not exist passes.
+  static void checkTarget(FileSystem& files, const std::string& target);
+  // checkTarget, then creates the temporary file beside the file the target
+  // names (beside the file a link leads to); nullptr with `status` set when
+  // it cannot be made.
   static std::unique_ptr<ReplacementFile> create(FileSystem& files, const std::string& target, IoStatus& status);
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
@@ -25,15 +45,18 @@ class ReplacementFile {
   IoStatus write(const void* bytes, std::size_t n);
   IoStatus seek(std::uint64_t position);
 
-  // Step that failed, for messages: "sync", "close", "rename" or "folder sync".
   struct CommitResult {
-    IoStatus status;
-    const char* step = "";
+    IoStatus status;                     // the failure, if any
+    CommitStep step = CommitStep::none;  // the step that failed
+    // The new file stands in the target's place. The rename is the commit
+    // point: when only the folder's sync after it failed, it is done.
+    bool committed() const { return status.ok() || step == CommitStep::folderSync; }
   };
   CommitResult commit();
   // Removes the temporary file now; the target stays as it was.
   void discard();
 
+  // The file that is replaced: the target, or the file its links lead to.
   const std::string& target() const { return target_; }
   const std::string& temporaryPath() const { return temporary_; }
 

@@ -41,6 +41,9 @@ class RecordingFileSystem : public FileSystem {
     return inner_.matchName(folder, name);
   }
   bool isFolder(const std::string& path) override { return inner_.isFolder(path); }
+  std::string resolveLinks(const std::string& path) override { return inner_.resolveLinks(path); }
+  IoStatus checkReplaceable(const std::string& path) override { return inner_.checkReplaceable(path); }
+  IoStatus checkFolderWritable(const std::string& folder) override { return inner_.checkFolderWritable(folder); }
   std::string hostPath(const std::string& path) const override { return inner_.hostPath(path); }
 
  private:
@@ -310,21 +313,25 @@ TEST(BaseAreaFile, AFailureAtAnyStepOfTheWritingKeepsTheOldNewTable) {
     clearBaseAreaTable(table);
     loadBaseAreaTable(table, run.console, run.files);
     FailingFileSystem failing(run.files, n, 101);
+    // The last operation, the folder's sync, comes after the rename: the
+    // new table is in place, and the failure is only a warning.
+    bool afterTheMove = n == operations;
     try {
-      writeBaseAreaFile(table, run.console, failing);
-      ADD_FAILURE() << "the write reported success";
+      std::string warning = writeBaseAreaFile(table, run.console, failing);
+      EXPECT_TRUE(afterTheMove) << "the write reported success";
+      EXPECT_EQ(warning,
+                "kwartel: warning: PTTBASIS.NEW is in place, but syncing its folder failed (.: injected failure)");
     } catch (const RuntimeError& error) {
+      EXPECT_FALSE(afterTheMove);
       EXPECT_EQ(error.code, 101);
-      EXPECT_EQ(error.file, "PTTBASIS.NEW");
+      // The check of the folder names the folder.
+      EXPECT_EQ(error.file, error.failed == "creating a file in the folder" ? "." : "PTTBASIS.NEW");
       EXPECT_FALSE(error.reason.empty());
     }
-    std::optional<std::string> now = run.folder.read("PTTBASIS.NEW");
-    // Only a failure after the rename (the folder's sync) finds the new table
-    // already in place.
-    EXPECT_TRUE(now == oldNew || (n == operations && now == dat));
+    EXPECT_EQ(run.folder.read("PTTBASIS.NEW"), afterTheMove ? dat : oldNew);
     EXPECT_EQ(run.folder.read("PTTBASIS.DAT"), dat);
     EXPECT_EQ(run.folder.names(), (std::vector<std::string>{"PTTBASIS.DAT", "PTTBASIS.NEW"}));
-    EXPECT_EQ(screenRow(run.screen(), 7), "");
+    EXPECT_EQ(screenRow(run.screen(), 7), afterTheMove ? writtenText : "");
   }
 }
 

@@ -136,6 +136,37 @@ TEST(OutputConfirmDirectory, AsksAgainWhenTheNewNameExistsToo) {
   EXPECT_EQ(directoryPath(run.state), "mijn.fon");
 }
 
+// No name at all changes nothing: the question about the old file comes
+// again, so O, A and S are all still there.
+TEST(OutputConfirmDirectory, AnEmptyOrBlankNewNameAsksTheQuestionAgain) {
+  for (const std::string typed : {"", "   ", "mijn\x1b"}) {
+    SCOPED_TRACE("typed \"" + typed + "\"");
+    OutputRun run("A" + typed + "\rO");
+    run.folder.write("TELIX.FON", oldDirectory);
+    confirmDirectoryFile(run.state);
+    EXPECT_EQ(run.state.settings.directoryFileName, "TELIX.FON");
+    EXPECT_EQ(run.backend.keysLeft(), 0u);
+    EXPECT_EQ(screenRow(run.screen(), 6), "Telefoonlijst \"TELIX.FON\" bestaat reeds!");
+    EXPECT_EQ(screenRow(run.screen(), 7), "[O]verschrijven, [A]ndere naam geven, [S]toppen?");
+    EXPECT_EQ(directoryPath(run.state), "TELIX.FON");
+  }
+}
+
+// A directory file that no output can replace is refused before the
+// question about it: no key is read.
+TEST(OutputConfirmDirectory, RefusesAFolderInTheFilesPlaceBeforeAsking) {
+  OutputRun run("O");
+  std::filesystem::create_directory(run.folder.file("TELIX.FON"));
+  try {
+    confirmDirectoryFile(run.state);
+    ADD_FAILURE() << "not refused";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.message(), "Runtime error 5: replacing the file (TELIX.FON: Is a directory)");
+  }
+  EXPECT_EQ(run.backend.keysLeft(), 1u);
+  EXPECT_EQ(screenRow(run.screen(), 6), "");
+}
+
 class OutputConfirmDirectoryStops : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(OutputConfirmDirectoryStops, AndLeavesTheOldFileAsItWas) {

@@ -319,10 +319,11 @@ TEST(OutputTelixDirectory, AFailureAtAnyStepLeavesTheOldFileAndNoTemporary) {
       runWith(run, failing);
     } catch (const RuntimeError& error) {
       failed = true;
-      afterTheMove = error.failed.find("folder sync") != std::string::npos;
       ++errors;
       EXPECT_EQ(error.code, dos::diskWriteError) << n;
-      EXPECT_NE(error.file.find("TELIX.FON"), std::string::npos) << n;
+      // The check of the folder names the folder, everything else the file.
+      EXPECT_TRUE(error.file.find("TELIX.FON") != std::string::npos || error.failed == "creating a file in the folder")
+          << n << ": " << error.message();
       EXPECT_FALSE(error.reason.empty()) << n;
     } catch (const ProgramEnd& end) {
       failed = true;
@@ -335,8 +336,8 @@ TEST(OutputTelixDirectory, AFailureAtAnyStepLeavesTheOldFileAndNoTemporary) {
       EXPECT_EQ(now, oldDirectory) << "operation " << n;
     } else {
       // A failed look-up of the name only loses the case-blind match, and a
-      // failure to make the move durable comes after the move: either way
-      // the new directory must be complete.
+      // failure to make the move durable comes after the move, which is the
+      // commit point: either way the new directory must be complete.
       EXPECT_EQ(now.size(), telixHeaderSize + 800 * telixRecordSize) << "operation " << n;
       EXPECT_EQ(now.substr(0, telixHeaderSize), telixHeader(800)) << "operation " << n;
     }

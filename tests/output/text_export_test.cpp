@@ -167,7 +167,9 @@ TEST(OutputTextExport, AFailureAtAnyStepIsARuntimeErrorAndLeavesTheOldReport) {
       runWith(run, failing);
     } catch (const RuntimeError& error) {
       EXPECT_NE(error.code, 0) << n;
-      EXPECT_NE(error.file.find("KWARTEL.TXT"), std::string::npos) << n;
+      EXPECT_TRUE(error.file.find("KWARTEL.TXT") != std::string::npos ||
+                  error.failed == "creating a file in the folder")
+          << n << ": " << error.message();
       EXPECT_FALSE(error.reason.empty()) << n;
       oldExpected = error.failed.find("folder sync") == std::string::npos;
     }

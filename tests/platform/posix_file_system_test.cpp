@@ -250,7 +250,9 @@ TEST(PlatformPosixFileSystem, RenameAndRemoveGiveDosErrorNumbers) {
   EXPECT_EQ(files.rename("nowhere/a.tmp", "c.dat").code, dos::pathNotFound);
   EXPECT_EQ(files.rename("b.dat", "nowhere/c.dat").code, dos::pathNotFound);
   EXPECT_TRUE(files.syncFolder("").ok());
-  EXPECT_EQ(files.syncFolder("nowhere").code, dos::pathNotFound);
+  // A folder that cannot be opened cannot be synced; that is no failure:
+  // the rename stands, and the file system keeps it in its own time.
+  EXPECT_TRUE(files.syncFolder("nowhere").ok());
   EXPECT_TRUE(files.remove("b.dat").ok());
   EXPECT_EQ(files.remove("b.dat").code, dos::fileNotFound);
   EXPECT_EQ(folder.names(), Names{});

@@ -1,6 +1,12 @@
 #include "platform/replacement_file.h"
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
 
 #include "platform/failing_file_system.h"
 #include "platform/interrupt_cleanup.h"
@@ -41,7 +47,7 @@ TEST(PlatformReplacementFile, OldFileUntouchedUntilCommitThenReplacedWithItsPerm
   EXPECT_EQ(folder.names().size(), 2u);
 
   auto result = output->commit();
-  EXPECT_TRUE(result.status.ok()) << result.step << ": " << result.status.reason;
+  EXPECT_TRUE(result.status.ok()) << commitStepName(result.step) << ": " << result.status.reason;
   std::string expected = newBytes;
   expected[0] = '\x41';
   EXPECT_EQ(folder.read("TELIX.FON"), expected);
@@ -126,21 +132,27 @@ TEST(PlatformReplacementFile, FailureAtEveryStepKeepsTheOldFileAndLeavesNoTempor
   PosixFileSystem real(folder.path());
   auto replace = [&](FileSystem& files) -> std::pair<int, std::string> {
     IoStatus status;
-    auto output = ReplacementFile::create(files, "TELIX.FON", status);
+    std::unique_ptr<ReplacementFile> output;
+    try {
+      output = ReplacementFile::create(files, "TELIX.FON", status);
+    } catch (const RuntimeError& refused) { return {refused.code, "check"}; }
     if (!output) return {status.code, "create"};
     for (int i = 0; i < 3; ++i) {
       status = output->write("record", 6);
       if (!status.ok()) return {status.code, "write"};
     }
     auto result = output->commit();
-    return {result.status.code, result.step};
+    if (result.committed() && !result.status.ok()) EXPECT_EQ(result.step, CommitStep::folderSync);
+    return {result.status.code, commitStepName(result.step)};
   };
 
   FailingFileSystem counting(real);
   folder.write("TELIX.FON", "old");
   ASSERT_EQ(replace(counting).first, 0);
   long operations = counting.operations();
-  EXPECT_EQ(operations, 8);  // open, three writes, sync, close, rename, folder sync
+  // the checks of the file and its folder, open, three writes, sync, close,
+  // rename, folder sync
+  EXPECT_EQ(operations, 10);
 
   for (long failing = 1; failing <= operations; ++failing) {
     folder.write("TELIX.FON", "old");
@@ -152,6 +164,137 @@ TEST(PlatformReplacementFile, FailureAtEveryStepKeepsTheOldFileAndLeavesNoTempor
       EXPECT_EQ(folder.read("TELIX.FON"), "recordrecordrecord");
     else
       EXPECT_EQ(folder.read("TELIX.FON"), "old") << "operation " << failing << " at " << step;
+  }
+}
+
+std::string linkTarget(const std::string& path) {
+  std::error_code error;
+  auto target = std::filesystem::read_symlink(path, error);
+  return error ? std::string("(not a link)") : target.string();
+}
+
+// A link stays a link: the file it leads to is replaced, beside which the
+// temporary file is made; a link that leads nowhere yet gets its file.
+TEST(PlatformReplacementFile, ReplacesTheFileALinkLeadsToAndKeepsTheLink) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> links;  // link, target as stored
+    bool oldFileExists;
+    std::string replaced;  // the file, relative to the test folder, that gets the bytes
+  };
+  const Case cases[] = {
+      {"relative link into another folder", {{"TELIX.FON", "emu/dir.fon"}}, true, "emu/dir.fon"},
+      {"link to a link, each relative to its own folder",
+       {{"TELIX.FON", "emu/link.fon"}, {"emu/link.fon", "real/dir.fon"}},
+       true,
+       "emu/real/dir.fon"},
+      {"absolute link", {{"TELIX.FON", "@/emu/dir.fon"}}, true, "emu/dir.fon"},
+      {"dangling link", {{"TELIX.FON", "emu/new.fon"}}, false, "emu/new.fon"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempFolder folder;
+    std::filesystem::create_directories(folder.file("emu/real"));
+    for (const auto& [link, stored] : c.links) {
+      std::string target = stored[0] == '@' ? folder.path() + stored.substr(1) : stored;
+      std::filesystem::create_symlink(target, folder.file(link));
+    }
+    if (c.oldFileExists) folder.write(c.replaced, "old directory");
+    PosixFileSystem files(folder.path());
+    IoStatus status;
+    auto output = ReplacementFile::create(files, "TELIX.FON", status);
+    ASSERT_NE(output, nullptr) << status.reason;
+    EXPECT_EQ(files.hostPath(folderOf(output->temporaryPath())), folder.file(folderOf(c.replaced)))
+        << output->temporaryPath();
+    ASSERT_TRUE(output->write("new", 3).ok());
+    ASSERT_TRUE(output->commit().status.ok());
+    for (const auto& [link, stored] : c.links)
+      EXPECT_EQ(linkTarget(folder.file(link)), stored[0] == '@' ? folder.path() + stored.substr(1) : stored) << link;
+    EXPECT_EQ(folder.read(c.replaced), "new");
+    EXPECT_EQ(folder.read("TELIX.FON"), "new");
+    EXPECT_EQ(folder.names(), (Names{"TELIX.FON", "emu"})) << "a temporary file was left";
+  }
+}
+
+// Root must not take a user's file from them: the new file belongs to whom
+// the old one belonged.
+TEST(PlatformReplacementFile, KeepsTheOwnerAndGroupOfTheOldFile) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+  test::TempFolder folder;
+  folder.write("KWARTEL.TXT", "old report");
+  ASSERT_EQ(::chown(folder.file("KWARTEL.TXT").c_str(), 65534, 65534), 0);
+  ASSERT_EQ(::chmod(folder.file("KWARTEL.TXT").c_str(), 0604), 0);
+  PosixFileSystem files(folder.path());
+  IoStatus status;
+  auto output = ReplacementFile::create(files, "KWARTEL.TXT", status);
+  ASSERT_NE(output, nullptr) << status.reason;
+  ASSERT_TRUE(output->write("new", 3).ok());
+  ASSERT_TRUE(output->commit().status.ok());
+  struct stat info {};
+  ASSERT_EQ(::stat(folder.file("KWARTEL.TXT").c_str(), &info), 0);
+  EXPECT_EQ(info.st_uid, 65534u);
+  EXPECT_EQ(info.st_gid, 65534u);
+  EXPECT_EQ(info.st_mode & 07777, 0604u);
+  EXPECT_EQ(folder.read("KWARTEL.TXT"), "new");
+}
+
+// What is not an ordinary file is refused before a temporary file is made,
+// whether it stands there itself or a link leads to it.
+TEST(PlatformReplacementFile, RefusesATargetThatIsNoOrdinaryFile) {
+  struct Case {
+    const char* name;
+    std::function<void(const test::TempFolder&)> make;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a folder", [](const test::TempFolder& f) { std::filesystem::create_directory(f.file("TELIX.FON")); },
+       "Is a directory"},
+      {"a link to a folder",
+       [](const test::TempFolder& f) {
+         std::filesystem::create_directory(f.file("sub"));
+         std::filesystem::create_symlink("sub", f.file("TELIX.FON"));
+       },
+       "Is a directory"},
+      {"a named pipe", [](const test::TempFolder& f) { ASSERT_EQ(::mkfifo(f.file("TELIX.FON").c_str(), 0644), 0); },
+       "is a named pipe, not a file"},
+      {"a link to a device",
+       [](const test::TempFolder& f) { std::filesystem::create_symlink("/dev/null", f.file("TELIX.FON")); },
+       "is a device, not a file"},
+      {"a socket",
+       [](const test::TempFolder& f) {
+         int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         std::string path = f.file("TELIX.FON");
+         ASSERT_LT(path.size(), sizeof address.sun_path);
+         std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+         ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+         ::close(fd);
+       },
+       "is a socket, not a file"},
+      {"links in a ring",
+       [](const test::TempFolder& f) {
+         std::filesystem::create_symlink("B.FON", f.file("TELIX.FON"));
+         std::filesystem::create_symlink("TELIX.FON", f.file("B.FON"));
+       },
+       "Too many levels of symbolic links"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempFolder folder;
+    c.make(folder);
+    Names before = folder.names();
+    PosixFileSystem files(folder.path());
+    IoStatus status;
+    try {
+      ReplacementFile::create(files, "TELIX.FON", status);
+      ADD_FAILURE() << "not refused";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(error.code, c.reason.rfind("Too many", 0) == 0 ? dos::pathNotFound : dos::accessDenied);
+      EXPECT_EQ(error.file, "TELIX.FON");
+      EXPECT_EQ(error.reason, c.reason);
+    }
+    EXPECT_EQ(folder.names(), before) << "a temporary file was made";
   }
 }
 

@@ -166,15 +166,14 @@ TEST_P(ReleaseFaultInjection, EveryFailedOperationKeepsTheOldFileAndEndsClearly)
       bool finished = o.exitCode == 0 && contains(o.screen, scenario.finishedText);
       if (finished) {
         EXPECT_EQ(now, newBytes);
-        EXPECT_EQ(o.err, "");
+        // The rename is the commit point: a failed sync of the folder after
+        // it is one warning line after the screen, and the run's success.
+        if (!o.err.empty())
+          EXPECT_EQ(o.err, "kwartel: warning: " + scenario.output +
+                               " is in place, but syncing its folder failed (.: injected failure)\n");
         continue;
       }
-      // The finished file may already stand in the old one's place when only
-      // the folder's sync after the rename failed; nothing in between.
-      if (now == newBytes)
-        EXPECT_TRUE(contains(o.err, "folder sync")) << o.err;
-      else
-        EXPECT_EQ(now, oldBytes);
+      EXPECT_EQ(now, oldBytes);
       if (o.exitCode == 0) {
         EXPECT_TRUE(contains(o.screen, abortMessage)) << o.screen;
       } else {
@@ -248,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, ReleaseFullDisk,
                          caseName<FullDiskCase>);
 
 // A folder where nothing can be created, even by root: the run stops with
-// the abort message before anything is written.
+// run-time error 5 naming the folder before anything is written.
 TEST(ReleaseUnwritableFolder, TelixFolderWhereNothingCanBeCreated) {
   BinaryFolder run;
   std::string keys =
@@ -261,8 +260,8 @@ TEST(ReleaseUnwritableFolder, TelixFolderWhereNothingCanBeCreated) {
       "/proc/1\n"
       "n";
   test::BinaryResult result = test::runBinary(KWARTEL_BINARY, {}, run.folder.path(), keys);
-  EXPECT_EQ(result.exitCode, 0) << result.err;
-  EXPECT_TRUE(contains(result.out, abortMessage)) << result.out;
+  EXPECT_EQ(result.exitCode, 5) << result.err;
+  EXPECT_EQ(result.err.rfind("Runtime error 5: creating a file in the folder (/proc/1: ", 0), 0u) << result.err;
   EXPECT_FALSE(contains(result.out, finishedRun)) << result.out;
   EXPECT_EQ(run.folder.names(), (std::vector<std::string>{"PTTBASIS.DAT", "ZEB0101.LST"}));
 }
