@@ -75,7 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   state.list = std::make_unique<DosTextReader>(std::move(file), state.listFile);
 
   if (telix) {
-    // openTelixDirectory's two calls before the first line is read.
+    // The Telix run's two priming calls before the first line is read.
     processEntry(state);
     processEntry(state);
     state.primingCalls = 2;

@@ -8,8 +8,6 @@
 #include "list/line_speeds.h"
 #include "list/manual_selection.h"
 #include "list/process_entry.h"
-#include "output/telix_directory.h"
-#include "output/text_export.h"
 #include "platform/program_end.h"
 
 namespace kwartel {
@@ -30,7 +28,12 @@ constexpr std::size_t speedTextWidth = widest(&LineSpeed::text);
 constexpr std::size_t speedLabelWidth =
     speedLabelOpening.size() + widest(&LineSpeed::modulation) + speedLabelClosing.size();
 
-bool telixMode(const RunState& state) { return state.settings.outputMode == OutputMode::telixDirectory; }
+// The run and its output, chosen once from the table of output kinds.
+struct Conversion {
+  RunState& state;
+  const OutputKind& kind;
+  std::unique_ptr<OutputWriter> output;
+};
 
 void openList(RunState& state) {
   IoStatus status;
@@ -39,19 +42,33 @@ void openList(RunState& state) {
   state.list = std::make_unique<DosTextReader>(std::move(file), state.listFile);
 }
 
-void prepare(RunState& state) {
+// The priming calls see no list line, and the manual selection form passes
+// over them; the entry's name and number are empty afterwards.
+void openOutput(Conversion& run) {
+  RunState& state = run.state;
+  if (!run.kind.primesEntryProcessor) {
+    run.output->open();
+    return;
+  }
+  state.primingCalls = 2;
+  processEntry(state);
+  run.output->open();
+  processEntry(state);
+  state.entry.name.clear();
+  state.entry.number.clear();
+}
+
+void prepare(Conversion& run) {
+  RunState& state = run.state;
   Console& console = state.console;
   openList(state);
-  if (telixMode(state)) confirmDirectoryFile(state);
+  run.output->confirm();
   clearWorkArea(console);
   console.setForeground(colour::lightGrey);
-  writeProgressHeading(state, "ZEBlijst");
+  writeProgressHeading(console, run.kind, "ZEBlijst");
   if (state.settings.manualSelection && !state.settings.offlineReport) drawManualFrame(state);
   console.setForeground(colour::yellow);
-  if (telixMode(state))
-    openTelixDirectory(state);
-  else
-    openTextExport(state);
+  openOutput(run);
   // A long list may go by without a single qualifying entry: the user sees
   // the progress screen from the start, not the dialogue's last question.
   console.busy();
@@ -65,42 +82,47 @@ void showProgress(RunState& state) {
   console.busy();
 }
 
-void writeQualifyingEntry(RunState& state) {
-  if (telixMode(state)) {
-    // The header counts in 16 bits: a directory never holds more records
-    // than it can count.
-    if (state.counters.writtenCount >= telixMaxRecords) return;
-    writeDirectoryEntry(state);
-  } else {
-    writeExportEntry(state);
-  }
-  ++state.counters.writtenCount;
-  showProgress(state);
+void writeQualifyingEntry(Conversion& run) {
+  if (!run.output->write()) return;
+  ++run.state.counters.writtenCount;
+  showProgress(run.state);
+}
+
+// After A on the form the run goes on without it, on the progress screen.
+void leaveManualSelection(Conversion& run) {
+  Console& console = run.state.console;
+  clearWorkArea(console);
+  writeProgressHeading(console, run.kind, "ZEB-lijst");
+  console.setForeground(colour::yellow);
 }
 
 // One pass over the list. An entry is counted, and written when it
 // qualifies, in the pass in which the current line is empty after the entry
 // processor ran: for an entry with two description lines that is the pass
-// that reads the empty line after them.
-void readWholeList(RunState& state) {
+// that reads the empty line after them. False when the user stopped the run
+// on the manual selection form.
+bool readWholeList(Conversion& run) {
+  RunState& state = run.state;
   state.blockStart = false;
   for (;;) {
     state.list->readLine(state.currentLine);
-    if (state.blockStart) processEntry(state);
+    if (state.blockStart) {
+      ManualChoice choice = processEntry(state);
+      if (choice == ManualChoice::stop) return false;
+      if (choice == ManualChoice::automatic) leaveManualSelection(run);
+    }
     if (state.currentLine.empty()) state.blockStart = true;
     bool named = !state.entry.name.empty();
     if (state.blockStart && named) ++state.counters.totalCount;
-    if (state.blockStart && state.entry.selected && named) writeQualifyingEntry(state);
+    if (state.blockStart && state.entry.selected && named) writeQualifyingEntry(run);
     if (state.list->atEnd()) break;
   }
+  return true;
 }
 
-void finishOutput(RunState& state) {
-  state.list->close();
-  if (telixMode(state))
-    finishTelixDirectory(state);
-  else
-    closeTextExport(state);
+void finishOutput(Conversion& run) {
+  run.state.list->close();
+  run.output->finish();
 }
 
 void countLine(Console& console, std::string_view label, std::uint64_t count, std::string_view note = {}) {
@@ -110,24 +132,35 @@ void countLine(Console& console, std::string_view label, std::uint64_t count, st
   console.lineEnd();
 }
 
-[[noreturn]] void showSummary(RunState& state) {
+// After ESC on the manual selection form: the records so far are kept, in
+// an output finished as at the end of the list.
+[[noreturn]] void showShortSummary(RunState& state) {
+  Console& console = state.console;
+  clearWorkArea(console);
+  console.setForeground(colour::lightGrey);
+  console.write("ZEB-lijst gekonverteerd! ");
+  console.lineEnd();
+  console.lineEnd();
+  console.write("Totaal gekonverteerd       : ");
+  console.writeNumber(static_cast<long long>(state.counters.writtenCount));
+  console.lineEnd();
+  endProgram(console);
+}
+
+[[noreturn]] void showSummary(RunState& state, const OutputKind& kind) {
   Console& console = state.console;
   const RunCounters& c = state.counters;
   const ConversionSettings& s = state.settings;
-  bool telix = telixMode(state);
 
   clearWorkArea(console);
   console.setForeground(colour::lightGrey);
   console.write("ZEBlijst is gekonverteerd!");
-  if (telix && c.excludedCount > 0) console.write(" [1 BBS geboycot]");
+  if (kind.notesExclusion && c.excludedCount > 0) console.write(" [1 BBS geboycot]");
   console.lineEnd();
   console.lineEnd();
   countLine(console, "Totaal aantal BBS-en       : ", c.totalCount);
-  std::string_view writtenNote;
-  if (!telix)
-    writtenNote = " [Naar KWARTEL.TXT!]";
-  else if (c.writtenCount > telixEntryLimit)
-    writtenNote = " [Let op: Telix leest max. 1000 BBS-en!]";
+  bool overLimit = kind.readerLimit != 0 && c.writtenCount > kind.readerLimit;
+  std::string_view writtenNote = overLimit ? kind.limitTag : kind.writtenTag;
   countLine(console, "Totaal gekonverteerd       : ", c.writtenCount, writtenNote);
   countLine(console, "Nieuwe BBS-en              : ", c.newCount);
   countLine(console, "Aantal veranderd           : ", c.changedCount);
@@ -156,11 +189,25 @@ void countLine(Console& console, std::string_view label, std::uint64_t count, st
 
 }  // namespace
 
+void writeProgressHeading(Console& console, const OutputKind& kind, std::string_view listWord) {
+  console.setForeground(colour::lightGrey);
+  console.write("Konverteren ");
+  console.write(listWord);
+  console.write(" naar ");
+  console.write(kind.progressTarget);
+  console.lineEnd();
+  console.write("Aantal:");
+  console.lineEnd();
+}
+
 void runConversion(RunState& state) {
-  prepare(state);
-  readWholeList(state);
-  finishOutput(state);
-  showSummary(state);
+  const OutputKind& kind = outputKind(state.settings.outputMode);
+  Conversion run{state, kind, kind.create(state)};
+  prepare(run);
+  bool complete = readWholeList(run);
+  finishOutput(run);
+  if (!complete) showShortSummary(state);
+  showSummary(state, kind);
 }
 
 }  // namespace kwartel

@@ -52,9 +52,9 @@ void report(const std::string& message) {
 int runProgram(ProgramContext& context) {
   RunState state(context.console, context.files, context.environment);
   // The terminal is restored (and the last screen shown) before any message
-  // goes to standard error.
+  // goes to standard error. An unfinished output went with the run that
+  // owned it (the old file kept) before an end reaches here.
   auto end = [&](const std::string& message, int exitCode) {
-    state.output.reset();  // an unfinished output is removed, the old file kept
     context.console.finish();
     for (const std::string& warning : state.warnings) report(warning);
     report(message);

@@ -3,6 +3,7 @@
 #include "basearea/base_area_editor.h"
 #include "console/prompts.h"
 #include "list/line_speeds.h"
+#include "output/output_writer.h"
 #include "platform/dos_text.h"
 
 namespace kwartel {
@@ -66,7 +67,7 @@ void showExportHeader(RunState& state) {
   console.gotoXY(20, 3);
   console.setBackground(colour::blue);
   console.setForeground(colour::yellow);
-  console.write("[Exporteren naar KWARTEL.TXT  (ASCII)]");
+  console.write(outputKind(state.settings.outputMode).bannerLabel);
   console.setForeground(colour::lightGrey);
   console.setBackground(colour::black);
   console.gotoXY(1, 5);

@@ -25,11 +25,6 @@ constexpr int nameWidth = 33, numberWidth = 50, speedWidth = 8, hoursWidth = 12,
 // Character k of a description stands at column 21 + k.
 constexpr int descriptionOffset = valueColumn - 1;
 
-std::string_view targetText(const RunState& state) {
-  return state.settings.outputMode == OutputMode::telixDirectory ? std::string_view("Telix's telefoonlijst")
-                                                                 : std::string_view("KWARTEL.TXT  (ASCII-Formaat)");
-}
-
 void edgeRow(Console& console, std::uint8_t left, std::uint8_t right) {
   console.setForeground(colour::cyan);
   console.writeChar(left);
@@ -125,36 +120,7 @@ void showEntry(RunState& state) {
   }
 }
 
-// ESC: the records so far are kept, the output is finished as at the end of
-// the list, and a short summary ends the program.
-[[noreturn]] void finishEarly(RunState& state) {
-  Console& console = state.console;
-  if (state.list && state.list->isOpen()) state.list->close();
-  if (state.output) state.output->finish();
-  clearWorkArea(console);
-  console.setForeground(colour::lightGrey);
-  console.write("ZEB-lijst gekonverteerd! ");
-  console.lineEnd();
-  console.lineEnd();
-  console.write("Totaal gekonverteerd       : ");
-  console.writeNumber(state.counters.writtenCount);
-  console.lineEnd();
-  endProgram(console);
-}
-
 }  // namespace
-
-void writeProgressHeading(RunState& state, std::string_view listWord) {
-  Console& console = state.console;
-  console.setForeground(colour::lightGrey);
-  console.write("Konverteren ");
-  console.write(listWord);
-  console.write(" naar ");
-  console.write(targetText(state));
-  console.lineEnd();
-  console.write("Aantal:");
-  console.lineEnd();
-}
 
 void drawManualFrame(RunState& state) {
   Console& console = state.console;
@@ -195,27 +161,30 @@ void drawManualFrame(RunState& state) {
   console.setForeground(colour::yellow);
 }
 
-void askManualSelection(RunState& state) {
+ManualChoice askManualSelection(RunState& state) {
   Console& console = state.console;
   showEntry(state);
   hideCursor(console);
   int answer = console.readKeyUpper();
 
   switch (answer) {
-    case key::escape: finishEarly(state);
-    case 'N': state.entry.selected = false; break;
+    case key::escape: return ManualChoice::stop;
     case 'A':
-      clearWorkArea(console);
+      // The run clears the form and writes the progress lines in the
+      // colours they had, then goes on in yellow.
       state.settings.manualSelection = false;
-      writeProgressHeading(state, "ZEB-lijst");
-      break;
+      return ManualChoice::automatic;
+    case 'N':
+      state.entry.selected = false;
+      console.setForeground(colour::yellow);
+      return ManualChoice::drop;
     default:
       // Every other key, the first code of a special key included, leaves
       // the entry as the rules decided; the scan code that follows answers
       // the next entry shown.
-      break;
+      console.setForeground(colour::yellow);
+      return ManualChoice::keep;
   }
-  console.setForeground(colour::yellow);
 }
 
 }  // namespace kwartel

@@ -7,12 +7,18 @@ namespace kwartel {
 
 // Draws the form on rows 8 to 18 from the cursor (column 1, row 8).
 void drawManualFrame(RunState& state);
-// Shows the current entry and acts on the user's key: N drops it, A turns
-// the form off for the rest of the run, ESC finishes the run early and does
-// not return. The entry processor calls it only for a selected list entry.
-void askManualSelection(RunState& state);
+// What the user chose for the entry on the form.
+enum class ManualChoice {
+  keep,       // any other key: the entry stays as the rules decided
+  drop,       // N
+  automatic,  // A: no form for the rest of the run
+  stop,       // ESC: the run ends here, the records so far are kept
+};
 
-// The two progress lines of a run ("Konverteren ..." and "Aantal:").
-void writeProgressHeading(RunState& state, std::string_view listWord);
+// Shows the current entry and reads the user's key. N drops the entry and A
+// turns the form off for the rest of the run; putting back the progress
+// screen after A, and ending the run after ESC, is the run's. The entry
+// processor calls it only for a selected list entry.
+ManualChoice askManualSelection(RunState& state);
 
 }  // namespace kwartel

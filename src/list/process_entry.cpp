@@ -4,7 +4,6 @@
 #include <stdexcept>
 
 #include "list/list_layout.h"
-#include "list/manual_selection.h"
 #include "list/selection_rules.h"
 #include "platform/dos_text.h"
 
@@ -137,7 +136,7 @@ std::int16_t normalisedEntryAreaCode(std::string_view areaCodePart) {
   return static_cast<std::int16_t>(value);
 }
 
-void processEntry(RunState& state) {
+ManualChoice processEntry(RunState& state) {
   BbsEntry& entry = state.entry;
   EntryJudgement judgement;
 
@@ -177,10 +176,11 @@ void processEntry(RunState& state) {
     if (!state.currentLine.empty()) readDescription(state, entry.description2, entry.keywordPos2, judgement);
   }
   ++state.counters.processorCalls;
-  if (showsManualSelection(state)) askManualSelection(state);
+  ManualChoice choice = showsManualSelection(state) ? askManualSelection(state) : ManualChoice::keep;
   // The off-line report lists exactly the off-line entries, whatever the
   // other rules and the manual screen decided.
   applyOfflineReportRule(state, judgement);
+  return choice;
 }
 
 }  // namespace kwartel

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "list/manual_selection.h"
 #include "list/run_state.h"
 
 namespace kwartel {
@@ -16,8 +17,9 @@ inline constexpr std::string_view exclusionTexts[] = {"De Kwartelslag BBS", "099
 // Reads the entry line in state.currentLine and its description lines from
 // state.list, judges the entry and counts it. Leaves in currentLine the last
 // line it read: empty when the block has ended, the second description line
-// when the block goes on.
-void processEntry(RunState& state);
+// when the block goes on. Returns what the user chose on the manual
+// selection form: keep when the form was not shown.
+ManualChoice processEntry(RunState& state);
 
 // The area code of an entry in the normalised form of the base-area table:
 // the leading 0 dropped, the last digit replaced by 0 when more than two

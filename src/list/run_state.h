@@ -20,15 +20,6 @@
 
 namespace kwartel {
 
-// The output of a run, as the entry processor sees it: the manual selection
-// finishes it when the user stops early.
-class OutputWriter {
- public:
-  virtual ~OutputWriter() = default;
-  virtual void writeEntry() = 0;
-  virtual void finish() = 0;
-};
-
 struct RunState {
   RunState(Console& c, FileSystem& f, EnvironmentLookup env = {}) : console(c), files(f), environment(std::move(env)) {}
 
@@ -46,9 +37,8 @@ struct RunState {
   std::uint64_t primingCalls = 0;
   BaseAreaTable baseAreas;
 
-  std::string listFile;                  // as found in the working folder
-  std::unique_ptr<DosTextReader> list;   // open while the run reads it
-  std::unique_ptr<OutputWriter> output;  // the phone directory or the report
+  std::string listFile;                 // as found in the working folder
+  std::unique_ptr<DosTextReader> list;  // open while the run reads it
   // Lines for standard error once the last screen is shown (a committed
   // output whose folder could not be synced).
   std::vector<std::string> warnings;

@@ -3,8 +3,6 @@
 #include <cstring>
 
 #include "console/prompts.h"
-#include "list/process_entry.h"
-#include "output/buffered_replacement.h"
 #include "platform/dos_text.h"
 #include "platform/file_error.h"
 #include "platform/program_end.h"
@@ -42,24 +40,6 @@ constexpr std::uint8_t noParity = 0, eightDataBits = 8, oneStopBit = 1;
 
 constexpr const char* recordFailure = "writing a record of the phone directory";
 constexpr const char* headerFailure = "writing the header of the phone directory";
-
-class TelixDirectoryWriter final : public OutputWriter {
- public:
-  TelixDirectoryWriter(RunState& state, std::unique_ptr<ReplacementFile> file) : state_(state), out_(std::move(file)) {}
-
-  void writeEntry() override { writeDirectoryEntry(state_); }
-  void finish() override { finishTelixDirectory(state_); }
-
-  BufferedReplacement& out() { return out_; }
-  std::uint64_t records = 0;
-  bool finished = false;
-
- private:
-  RunState& state_;
-  BufferedReplacement out_;
-};
-
-TelixDirectoryWriter* writerOf(RunState& state) { return dynamic_cast<TelixDirectoryWriter*>(state.output.get()); }
 
 [[noreturn]] void writeFailed(const char* what, const std::string& file, const IoStatus& status) {
   throw fileError(FileAccess::writing, what, file, status);
@@ -124,11 +104,11 @@ void confirmDirectoryFile(RunState& state) {
   }
 }
 
-void createTelixDirectory(RunState& state) {
-  std::string path = directoryPath(state);
+void TelixDirectoryWriter::open() {
+  std::string path = directoryPath(state_);
   IoStatus status;
-  std::unique_ptr<ReplacementFile> file = ReplacementFile::create(state.files, path, status);
-  if (!file) abortRun(state.console);
+  std::unique_ptr<ReplacementFile> file = ReplacementFile::create(state_.files, path, status);
+  if (!file) abortRun(state_.console);
 
   // Until the run is finished the header on disk is all zero: a directory
   // with no identification and a count of 0.
@@ -136,18 +116,7 @@ void createTelixDirectory(RunState& state) {
   status = file->write(provisional.data(), provisional.size());
   if (!status.ok()) writeFailed(headerFailure, path, status);
 
-  state.output = std::make_unique<TelixDirectoryWriter>(state, std::move(file));
-}
-
-void openTelixDirectory(RunState& state) {
-  // The run's manual selection screen passes over these calls: they see no
-  // list line.
-  state.primingCalls = 2;
-  processEntry(state);
-  createTelixDirectory(state);
-  processEntry(state);
-  state.entry.name.clear();
-  state.entry.number.clear();
+  out_ = std::make_unique<BufferedReplacement>(std::move(file));
 }
 
 std::array<std::uint8_t, telixRecordSize> composeDirectoryEntry(const RunState& state) {
@@ -183,24 +152,17 @@ std::array<std::uint8_t, telixRecordSize> composeDirectoryEntry(const RunState& 
   return record;
 }
 
-void writeDirectoryEntry(RunState& state) {
-  TelixDirectoryWriter* writer = writerOf(state);
-  if (writer == nullptr || writer->finished)
-    throw RuntimeError{dos::fileNotOpen, recordFailure, directoryPath(state), "file not open"};
-  // The header counts in 16 bits: a record past that could not be counted.
-  if (writer->records >= telixMaxRecords) return;
-
-  std::array<std::uint8_t, telixRecordSize> record = composeDirectoryEntry(state);
-  IoStatus status = writer->out().append(record.data(), record.size());
-  if (!status.ok()) writeFailed(recordFailure, writer->out().target(), status);
-  ++writer->records;
+bool TelixDirectoryWriter::write() {
+  if (records_ >= telixMaxRecords) return false;
+  std::array<std::uint8_t, telixRecordSize> record = composeDirectoryEntry(state_);
+  IoStatus status = out_->append(record.data(), record.size());
+  if (!status.ok()) writeFailed(recordFailure, out_->target(), status);
+  ++records_;
+  return true;
 }
 
-void finishTelixDirectory(RunState& state) {
-  TelixDirectoryWriter* writer = writerOf(state);
-  if (writer == nullptr || writer->finished) return;
-  writer->finished = true;
-  BufferedReplacement& out = writer->out();
+void TelixDirectoryWriter::finish() {
+  BufferedReplacement& out = *out_;
 
   // The count is that of the records the file holds, which is the run's
   // writtenCount as far as 16 bits reach.
@@ -208,8 +170,8 @@ void finishTelixDirectory(RunState& state) {
   std::memcpy(header.data(), identification, sizeof identification);
   header[4] = static_cast<std::uint8_t>(formatVersion & 0xFF);
   header[5] = static_cast<std::uint8_t>(formatVersion >> 8);
-  header[6] = static_cast<std::uint8_t>(writer->records & 0xFF);
-  header[7] = static_cast<std::uint8_t>((writer->records >> 8) & 0xFF);
+  header[6] = static_cast<std::uint8_t>(records_ & 0xFF);
+  header[7] = static_cast<std::uint8_t>((records_ >> 8) & 0xFF);
 
   IoStatus status = out.flush();
   if (!status.ok()) writeFailed(recordFailure, out.target(), status);
@@ -218,12 +180,12 @@ void finishTelixDirectory(RunState& state) {
 
   ReplacementFile::CommitResult result = out.commit();
   if (result.committed()) {
-    if (!result.status.ok()) state.warnings.push_back(folderSyncWarning(out.target(), result.status));
+    if (!result.status.ok()) state_.warnings.push_back(folderSyncWarning(out.target(), result.status));
     return;
   }
   // The finished file cannot take the old one's place: the old directory
   // stays as it was, and the run stops as when the file cannot be reopened.
-  if (result.step == CommitStep::rename) abortRun(state.console);
+  if (result.step == CommitStep::rename) abortRun(state_.console);
   writeFailed((std::string("finishing the phone directory (") + commitStepName(result.step) + ")").c_str(),
               out.target(), result.status);
 }

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "list/run_state.h"
+#include "output/buffered_replacement.h"
+#include "output/output_writer.h"
 
 namespace kwartel {
 
@@ -54,17 +55,26 @@ std::string directoryPath(const RunState& state);
 // Asks what to do when the directory file exists: overwrite, another name,
 // or stop (abortRun).
 void confirmDirectoryFile(RunState& state);
-// The two priming calls of processEntry around createTelixDirectory; the
-// entry's name and number are empty afterwards.
-void openTelixDirectory(RunState& state);
-// Creates the replacement of the directory file with its provisional header
-// and makes it the run's output (abortRun when it cannot be created).
-void createTelixDirectory(RunState& state);
-// Appends the record of the current entry; past 65535 records nothing.
-void writeDirectoryEntry(RunState& state);
-// Writes the final header with the count of the records written and puts
-// the file in the old one's place; a second call does nothing.
-void finishTelixDirectory(RunState& state);
+
+// The phone directory as the run's output. Opening creates the replacement
+// of the directory file with a provisional header (abortRun when it cannot
+// be created); finishing writes the final header with the count of the
+// records written and puts the file in the old one's place.
+class TelixDirectoryWriter final : public OutputWriter {
+ public:
+  explicit TelixDirectoryWriter(RunState& state) : state_(state) {}
+
+  void confirm() override { confirmDirectoryFile(state_); }
+  void open() override;
+  // Past 65535 records nothing, and false: the header counts in 16 bits.
+  bool write() override;
+  void finish() override;
+
+ private:
+  RunState& state_;
+  std::unique_ptr<BufferedReplacement> out_;
+  std::uint64_t records_ = 0;
+};
 
 // The 86 bytes of the record for the current entry.
 std::array<std::uint8_t, telixRecordSize> composeDirectoryEntry(const RunState& state);

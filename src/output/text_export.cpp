@@ -2,7 +2,6 @@
 
 #include <charconv>
 
-#include "output/buffered_replacement.h"
 #include "platform/file_error.h"
 #include "platform/program_end.h"
 #include "platform/replacement_file.h"
@@ -37,23 +36,6 @@ constexpr std::string_view hoursUnit = " uur";
 
 constexpr const char* writeFailure = "writing the report";
 
-class TextExportWriter final : public OutputWriter {
- public:
-  TextExportWriter(RunState& state, std::unique_ptr<ReplacementFile> file) : state_(state), out_(std::move(file)) {}
-
-  void writeEntry() override { writeExportEntry(state_); }
-  void finish() override { closeTextExport(state_); }
-
-  BufferedReplacement& out() { return out_; }
-  bool closed = false;
-
- private:
-  RunState& state_;
-  BufferedReplacement out_;
-};
-
-TextExportWriter* writerOf(RunState& state) { return dynamic_cast<TextExportWriter*>(state.output.get()); }
-
 void put(BufferedReplacement& out, std::string_view text) {
   IoStatus status = out.append(text.data(), text.size());
   if (!status.ok()) throw fileError(FileAccess::writing, writeFailure, out.target(), status);
@@ -78,20 +60,19 @@ void putLine(BufferedReplacement& out, std::string_view label, std::string_view 
 
 std::string textExportPath(RunState& state) { return resolveCaseBlind(state.files, textExportFileName); }
 
-void openTextExport(RunState& state) {
-  std::string path = textExportPath(state);
+void TextExportWriter::open() {
+  std::string path = textExportPath(state_);
   IoStatus status;
-  std::unique_ptr<ReplacementFile> file = ReplacementFile::create(state.files, path, status);
+  std::unique_ptr<ReplacementFile> file = ReplacementFile::create(state_.files, path, status);
   if (!file) throw fileError(FileAccess::writing, "creating the report", path, status);
-  auto writer = std::make_unique<TextExportWriter>(state, std::move(file));
-  BufferedReplacement& out = writer->out();
-  state.output = std::move(writer);
+  out_ = std::make_unique<BufferedReplacement>(std::move(file));
+  BufferedReplacement& out = *out_;
 
   std::string heading = frameLine(topLeft, topRight);
   heading.push_back(doubleVertical);
   heading.push_back(lightShade);
   heading.append(shadeRun, darkShade);
-  heading += state.settings.offlineReport ? offlineTitle : exportTitle;
+  heading += state_.settings.offlineReport ? offlineTitle : exportTitle;
   heading.append(shadeRun, darkShade);
   heading.push_back(lightShade);
   heading.push_back(doubleVertical);
@@ -103,12 +84,9 @@ void openTextExport(RunState& state) {
   put(out, heading);
 }
 
-void writeExportEntry(RunState& state) {
-  TextExportWriter* writer = writerOf(state);
-  if (writer == nullptr || writer->closed)
-    throw RuntimeError{dos::fileNotOpen, writeFailure, std::string(textExportFileName), "file not open"};
-  BufferedReplacement& out = writer->out();
-  const BbsEntry& entry = state.entry;
+bool TextExportWriter::write() {
+  BufferedReplacement& out = *out_;
+  const BbsEntry& entry = state_.entry;
 
   putLine(out, nameLabel, entry.name.view());
   putLine(out, numberLabel, entry.number.view());
@@ -120,16 +98,14 @@ void writeExportEntry(RunState& state) {
   putLine(out, description2Label, entry.description2.view());
   static const std::string rule(ruleWidth, horizontal);
   putLine(out, {}, rule);
+  return true;
 }
 
-void closeTextExport(RunState& state) {
-  TextExportWriter* writer = writerOf(state);
-  if (writer == nullptr || writer->closed) return;
-  writer->closed = true;
-  BufferedReplacement& out = writer->out();
+void TextExportWriter::finish() {
+  BufferedReplacement& out = *out_;
   ReplacementFile::CommitResult result = out.commit();
   if (result.committed()) {
-    if (!result.status.ok()) state.warnings.push_back(folderSyncWarning(out.target(), result.status));
+    if (!result.status.ok()) state_.warnings.push_back(folderSyncWarning(out.target(), result.status));
     return;
   }
   throw fileError(FileAccess::writing, std::string("closing the report (") + commitStepName(result.step) + ")",

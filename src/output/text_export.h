@@ -4,7 +4,8 @@
 
 #include <string>
 
-#include "list/run_state.h"
+#include "output/buffered_replacement.h"
+#include "output/output_writer.h"
 
 namespace kwartel {
 
@@ -14,12 +15,20 @@ inline constexpr const char* textExportFileName = "KWARTEL.TXT";
 // existing file whose name differs from it only in case.
 std::string textExportPath(RunState& state);
 
-// Creates the replacement of the report with its heading and makes it the
-// run's output.
-void openTextExport(RunState& state);
-// Appends the seven-line block of the current entry.
-void writeExportEntry(RunState& state);
-// Puts the finished report in the place of the old one.
-void closeTextExport(RunState& state);
+// The report as the run's output: opening creates the replacement of the
+// report with its heading; each entry is a block of seven lines; finishing
+// puts the report in the place of the old one.
+class TextExportWriter final : public OutputWriter {
+ public:
+  explicit TextExportWriter(RunState& state) : state_(state) {}
+
+  void open() override;
+  bool write() override;
+  void finish() override;
+
+ private:
+  RunState& state_;
+  std::unique_ptr<BufferedReplacement> out_;
+};
 
 }  // namespace kwartel

@@ -38,12 +38,14 @@ class WatchingBackend : public ConsoleBackend {
   void busy(const ScreenBuffer& screen) override {
     busyScreens.push_back({screenRow(screen, 6), screenRow(screen, 7), screenRow(screen, 8)});
     countColours.push_back(foregroundAt(screen, 9, 7));
+    lastBusyScreen = screen;
   }
   void finish(const ScreenBuffer& screen) override { keys_.finish(screen); }
   std::size_t keysLeft() const { return keys_.keysLeft(); }
 
   std::vector<std::vector<std::string>> busyScreens;
   std::vector<int> countColours;  // at (9,7)
+  ScreenBuffer lastBusyScreen;
 
  private:
   ScriptedBackend keys_;
@@ -286,6 +288,52 @@ TEST(AppRun, TextReportSaysWhereItWent) {
   EXPECT_FALSE(run.folder.exists("TELIX.FON"));
 }
 
+TEST(AppRun, TheTelixRunPrimesTheEntryProcessorTwiceAroundOpening) {
+  // The priming calls see no list line and leave the entry's name and
+  // number empty; the report is opened without them.
+  for (OutputMode mode : {OutputMode::telixDirectory, OutputMode::textExport}) {
+    ConversionRun run("");
+    run.state.settings.outputMode = mode;
+    run.state.entry.name = "Van tevoren";
+    run.state.entry.number = "010-7654321";
+    ASSERT_EQ(run.convert(), 0);
+    const bool telix = mode == OutputMode::telixDirectory;
+    EXPECT_EQ(run.state.counters.processorCalls, telix ? 2u : 0u);
+    EXPECT_EQ(run.state.primingCalls, telix ? 2u : 0u);
+    EXPECT_EQ(run.state.entry.name.empty(), telix);
+    EXPECT_EQ(run.state.entry.number.empty(), telix);
+    if (telix) { EXPECT_EQ(run.directory(), header(0)); }
+  }
+}
+
+// The progress lines name the list as the run calls it (ZEBlijst at the
+// start, ZEB-lijst after A on the form) and the output as its kind does.
+TEST(AppProgressHeading, NamesTheListAndTheTargetOfEachMode) {
+  struct Case {
+    OutputMode mode;
+    std::string_view word;
+    std::string expected;
+  } cases[] = {
+      {OutputMode::telixDirectory, "ZEBlijst", "Konverteren ZEBlijst naar Telix's telefoonlijst"},
+      {OutputMode::textExport, "ZEBlijst", "Konverteren ZEBlijst naar KWARTEL.TXT  (ASCII-Formaat)"},
+      {OutputMode::telixDirectory, "ZEB-lijst", "Konverteren ZEB-lijst naar Telix's telefoonlijst"},
+      {OutputMode::textExport, "ZEB-lijst", "Konverteren ZEB-lijst naar KWARTEL.TXT  (ASCII-Formaat)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected);
+    test::ScriptedRun r;
+    r.console.setForeground(colour::yellow);
+    r.console.gotoXY(1, 6);
+    writeProgressHeading(r.console, outputKind(c.mode), c.word);
+    EXPECT_EQ(screenRow(r.screen(), 6), c.expected);
+    EXPECT_EQ(screenRow(r.screen(), 7), "Aantal:");
+    for (int column = 1; column <= static_cast<int>(c.expected.size()); ++column)
+      EXPECT_EQ(foregroundAt(r.screen(), column, 6), colour::lightGrey) << column;
+    EXPECT_EQ(r.screen().column(), 1);
+    EXPECT_EQ(r.screen().row(), 8);
+  }
+}
+
 TEST(AppRun, MissingListIsARunTimeErrorBeforeAnyOutput) {
   ConversionRun run("");
   run.folder.write("TELIX.FON", "old");
@@ -321,48 +369,96 @@ void expectShortSummary(const ScreenBuffer& screen, const std::string& count) {
   EXPECT_EQ(screenRow(screen, 7), "");
   EXPECT_EQ(screenRow(screen, 8), "Totaal gekonverteerd       : " + count);
   for (int row = 9; row <= 25; ++row) EXPECT_EQ(screenRow(screen, row), "") << row;
-  for (int column : {1, 24, 30}) EXPECT_EQ(foregroundAt(screen, column, 8), colour::lightGrey) << column;
-  EXPECT_EQ(foregroundAt(screen, 1, 6), colour::lightGrey);
+  for (int column = 1; column <= 30; ++column) EXPECT_EQ(foregroundAt(screen, column, 8), colour::lightGrey) << column;
+  for (int column = 1; column <= 24; ++column) EXPECT_EQ(foregroundAt(screen, column, 6), colour::lightGrey) << column;
+  EXPECT_EQ(screen.column(), 1);
+  EXPECT_EQ(screen.row(), 9);
   EXPECT_TRUE(screen.cursorVisible());
 }
 
-TEST(AppRunManual, EscapeAfterThreeRecordsLeavesADirectoryOfThreeAndTheShortSummary) {
-  // O overwrites the old directory; three entries accepted, ESC on the fourth.
-  ConversionRun run(fiveEntries(), "O   \x1B");
-  run.folder.write("TELIX.FON", header(1) + std::string(telixRecordSize, 'x'));
-  run.state.settings.manualSelection = true;
-  ASSERT_EQ(run.convert(), 0);
-  EXPECT_EQ(run.backend.keysLeft(), 0u);
-  std::string bytes = run.directory();
-  EXPECT_EQ(bytes.size(), 322u);
-  EXPECT_EQ(bytes.substr(0, telixHeaderSize), header(3));
-  EXPECT_EQ(run.recordNames(), (std::vector<std::string>{"Alfa", "Beta", "Gamma"}));
-  EXPECT_EQ(run.folder.names(), (std::vector<std::string>{"TELIX.FON", "ZEB1.LST"}));
-  EXPECT_EQ(run.state.counters.writtenCount, 3u);
-  expectShortSummary(run.screen(), "3");
+// The block the report holds for an entry of fiveEntries().
+std::string reportBlock(const std::string& name) {
+  return test::dosLines({"Naam             : " + name, "Nummer           : 020-1234567", "Baudrate         : 19200",
+                         "Tijden           : 24 uur", "Omschrijving [1] : " + std::string(name == "Alfa" ? "een" : ""),
+                         "Omschrijving [2] : ", std::string(76, '\xC4')});
 }
 
-TEST(AppRunManual, EscapeInTheReportKeepsTheBlocksWrittenSoFar) {
-  ConversionRun run(fiveEntries(), "  \x1B");
-  run.folder.write("KWARTEL.TXT", "oud verslag\r\n");
-  run.state.settings.outputMode = OutputMode::textExport;
+// ESC on the form: the records accepted so far stay, in an output finished
+// as at the end of the list, and the short summary ends the program. The
+// first list entry is shown (the priming calls are not), and N drops the
+// entry it answers.
+struct EscapeCase {
+  const char* what;
+  OutputMode mode;
+  bool oldFile;
+  std::string keys;
+  std::vector<std::string> kept;
+};
+
+void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.what; }
+
+class AppRunManualEscape : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(AppRunManualEscape, KeepsTheRecordsSoFarAndShowsTheShortSummary) {
+  const EscapeCase& c = GetParam();
+  const bool telix = c.mode == OutputMode::telixDirectory;
+  const std::string output = telix ? "TELIX.FON" : "KWARTEL.TXT";
+  ConversionRun run(fiveEntries(), c.keys);
+  // O overwrites an old directory; an old report is replaced unasked.
+  if (c.oldFile) run.folder.write(output, telix ? header(1) + std::string(telixRecordSize, 'x') : "oud verslag\r\n");
+  run.state.settings.outputMode = c.mode;
   run.state.settings.manualSelection = true;
   ASSERT_EQ(run.convert(), 0);
   EXPECT_EQ(run.backend.keysLeft(), 0u);
-  std::string report = run.folder.read("KWARTEL.TXT").value_or("");
-  const std::string rule = std::string(76, '\xC4') + "\r\n";
-  const std::string blocks =
-      test::dosLines({"Naam             : Alfa", "Nummer           : 020-1234567", "Baudrate         : 19200",
-                      "Tijden           : 24 uur", "Omschrijving [1] : een", "Omschrijving [2] : "}) +
-      rule +
-      test::dosLines({"Naam             : Beta", "Nummer           : 020-1234567", "Baudrate         : 19200",
-                      "Tijden           : 24 uur", "Omschrijving [1] : ", "Omschrijving [2] : "}) +
-      rule;
-  ASSERT_EQ(report.size(), 315u + blocks.size());
-  EXPECT_EQ(report.substr(315), blocks);
-  EXPECT_EQ(run.folder.names(), (std::vector<std::string>{"KWARTEL.TXT", "ZEB1.LST"}));
-  EXPECT_FALSE(run.folder.exists("TELIX.FON"));
-  expectShortSummary(run.screen(), "2");
+  const std::size_t count = c.kept.size();
+  if (telix) {
+    std::string bytes = run.directory();
+    EXPECT_EQ(bytes.size(), telixHeaderSize + count * telixRecordSize);
+    EXPECT_EQ(bytes.substr(0, telixHeaderSize), header(static_cast<unsigned>(count)));
+    EXPECT_EQ(run.recordNames(), c.kept);
+  } else {
+    std::string blocks;
+    for (const std::string& name : c.kept) blocks += reportBlock(name);
+    std::string report = run.folder.read("KWARTEL.TXT").value_or("");
+    ASSERT_EQ(report.size(), 315u + blocks.size());
+    EXPECT_EQ(report.substr(315), blocks);
+  }
+  EXPECT_EQ(run.folder.names(), (std::vector<std::string>{output, "ZEB1.LST"}));
+  EXPECT_EQ(run.state.counters.writtenCount, count);
+  EXPECT_FALSE(run.state.list->isOpen());
+  expectShortSummary(run.screen(), std::to_string(count));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, AppRunManualEscape,
+    ::testing::Values(
+        EscapeCase{"directory_three_accepted_then_escape_on_the_fourth",
+                   OutputMode::telixDirectory,
+                   true,
+                   "O   \x1B",
+                   {"Alfa", "Beta", "Gamma"}},
+        EscapeCase{
+            "directory_N_drops_the_second", OutputMode::telixDirectory, false, "xnxx\x1B", {"Alfa", "Gamma", "Delta"}},
+        EscapeCase{"report_two_accepted_then_escape", OutputMode::textExport, true, "  \x1B", {"Alfa", "Beta"}},
+        EscapeCase{"report_N_drops_the_first", OutputMode::textExport, false, "nx\x1B", {"Beta"}}),
+    [](const ::testing::TestParamInfo<EscapeCase>& param) { return std::string(param.param.what); });
+
+TEST(AppRunManual, AnEmptyEntryIsShownAndAnsweredButNeverWritten) {
+  // The second of two empty lines is an entry line of its own: shown with
+  // an empty name, number "-" and "24" hours, and takes the second key.
+  ConversionRun run(test::dosLines({"Kop", "", entryLine("Alfa"), "", "", entryLine("Beta"), ""}), "xx");
+  run.state.settings.manualSelection = true;
+  EXPECT_EQ(run.convert(), exitInputExhausted);
+  EXPECT_EQ(test::screenText(run.screen(), 22, 11, 4), "Beta");
+  EXPECT_EQ(run.state.counters.writtenCount, 1u);
+
+  ConversionRun empty(test::dosLines({"Kop", "", entryLine("Alfa"), "", ""}), "x");
+  empty.state.settings.manualSelection = true;
+  EXPECT_EQ(empty.convert(), exitInputExhausted);
+  const ScreenBuffer& s = empty.screen();
+  EXPECT_EQ(screenRow(s, 11), "\xBA  Naam van het BBS:" + std::string(58, ' ') + "\xB3");
+  EXPECT_EQ(test::screenText(s, 21, 12, 3), " - ");
+  EXPECT_EQ(test::screenText(s, 49, 13, 6), "24 uur");
 }
 
 TEST(AppRunManual, TheFormShowsTheFirstListEntryInEitherMode) {
@@ -406,6 +502,11 @@ TEST(AppRunManual, AutomaticPutsTheProgressCountBackAtNineSeven) {
       EXPECT_EQ(rows, (std::vector<std::string>{c.heading, "Aantal: " + std::to_string(count), ""})) << count;
       EXPECT_EQ(run.backend.countColours[first + static_cast<std::size_t>(count - 1)], colour::yellow) << count;
     }
+    // The form is gone for good, and the progress lines are grey.
+    const ScreenBuffer& last = run.backend.lastBusyScreen;
+    for (int row = 8; row <= 25; ++row) EXPECT_EQ(screenRow(last, row), "") << row;
+    for (int column = 1; column <= 7; ++column) EXPECT_EQ(foregroundAt(last, column, 7), colour::lightGrey) << column;
+    EXPECT_FALSE(run.state.settings.manualSelection);
     EXPECT_EQ(screenRow(run.screen(), 9), std::string("Totaal gekonverteerd       : 5") +
                                               (c.mode == OutputMode::textExport ? " [Naar KWARTEL.TXT!]" : ""));
   }

@@ -6,8 +6,7 @@
 #include "app/conversion_run.h"
 #include "console/backend.h"
 #include "list/process_entry.h"
-#include "output/telix_directory.h"
-#include "platform/program_end.h"
+#include "output/output_writer.h"
 #include "support/test_support.h"
 
 namespace kwartel {
@@ -37,23 +36,11 @@ std::string coloursOf(const ScreenBuffer& screen, int row, int last = 79) {
 
 std::string run(char letter, int count) { return std::string(static_cast<std::size_t>(count), letter); }
 
-// Counts what the run asks of its output.
-class FakeOutput : public OutputWriter {
- public:
-  FakeOutput(int& written, int& finished) : written_(written), finished_(finished) {}
-  void writeEntry() override { ++written_; }
-  void finish() override { ++finished_; }
-
- private:
-  int& written_;
-  int& finished_;
-};
-
 // The screen as the run leaves it before the first entry: the progress
 // lines on rows 6 and 7, the form from row 8 on.
 void prepareScreen(RunState& state) {
   state.console.gotoXY(1, 6);
-  writeProgressHeading(state, "ZEBlijst");
+  writeProgressHeading(state.console, outputKind(state.settings.outputMode), "ZEBlijst");
   drawManualFrame(state);
 }
 
@@ -63,32 +50,6 @@ void setEntry(RunState& state, std::string_view name, std::string_view number) {
   e.name = name;
   e.number = number;
   e.shownSpeed = 14400;
-}
-
-TEST(ListManualHeading, NamesTheListAndTheTargetOfEachMode) {
-  struct Case {
-    OutputMode mode;
-    std::string_view word;
-    std::string expected;
-  } cases[] = {
-      {OutputMode::telixDirectory, "ZEBlijst", "Konverteren ZEBlijst naar Telix's telefoonlijst"},
-      {OutputMode::textExport, "ZEBlijst", "Konverteren ZEBlijst naar KWARTEL.TXT  (ASCII-Formaat)"},
-      {OutputMode::telixDirectory, "ZEB-lijst", "Konverteren ZEB-lijst naar Telix's telefoonlijst"},
-      {OutputMode::textExport, "ZEB-lijst", "Konverteren ZEB-lijst naar KWARTEL.TXT  (ASCII-Formaat)"},
-  };
-  for (const Case& c : cases) {
-    ScriptedRun r;
-    r.state.settings.outputMode = c.mode;
-    r.console.setForeground(colour::yellow);
-    r.console.gotoXY(1, 6);
-    writeProgressHeading(r.state, c.word);
-    EXPECT_EQ(screenRow(r.screen(), 6), c.expected);
-    EXPECT_EQ(screenRow(r.screen(), 7), "Aantal:");
-    EXPECT_EQ(coloursOf(r.screen(), 6, static_cast<int>(c.expected.size())),
-              run('g', static_cast<int>(c.expected.size())));
-    EXPECT_EQ(r.screen().column(), 1);
-    EXPECT_EQ(r.screen().row(), 8);
-  }
 }
 
 TEST(ListManualFrame, DrawsRowsEightToEighteenWithTheirBoxCodesAndColours) {
@@ -297,11 +258,15 @@ TEST(ListManualDisplay, ClearsTheFieldsAndTagsOfThePreviousEntry) {
 TEST(ListManualKeys, ActOnTheEntryAndTheModeInEitherCase) {
   struct Case {
     std::string key;
+    ManualChoice choice;
     bool selected;
     bool manual;
   } cases[] = {
-      {"n", false, true}, {"N", false, true}, {"a", true, false}, {"A", true, false},
-      {"x", true, true},  {"j", true, true},  {" ", true, true},  {"\r", true, true},
+      {"n", ManualChoice::drop, false, true},      {"N", ManualChoice::drop, false, true},
+      {"a", ManualChoice::automatic, true, false}, {"A", ManualChoice::automatic, true, false},
+      {"x", ManualChoice::keep, true, true},       {"j", ManualChoice::keep, true, true},
+      {" ", ManualChoice::keep, true, true},       {"\r", ManualChoice::keep, true, true},
+      {"\x1B", ManualChoice::stop, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("key " + c.key);
@@ -309,13 +274,20 @@ TEST(ListManualKeys, ActOnTheEntryAndTheModeInEitherCase) {
     r.state.settings.manualSelection = true;
     prepareScreen(r.state);
     setEntry(r.state, "Een BBS", "020-1234567");
-    askManualSelection(r.state);
+    r.state.counters.writtenCount = 3;
+    EXPECT_EQ(askManualSelection(r.state), c.choice);
     EXPECT_EQ(r.state.entry.selected, c.selected);
     EXPECT_EQ(r.state.settings.manualSelection, c.manual);
-    EXPECT_EQ(r.screen().foreground(), colour::yellow);
     EXPECT_EQ(r.backend.keysLeft(), 0u);
-    // The form stays unless the user switched to automatic.
-    EXPECT_EQ(screenRow(r.screen(), 8), c.manual ? "[Handmatige Selektie]" : "");
+    EXPECT_EQ(r.state.counters.writtenCount, 3u);
+    // The form stays: after A and ESC the run clears it.
+    EXPECT_EQ(screenRow(r.screen(), 8), "[Handmatige Selektie]");
+    // The form goes on to the next entry in yellow; after A and ESC the run
+    // writes its own screen in its own colours.
+    if (c.choice == ManualChoice::keep || c.choice == ManualChoice::drop)
+      EXPECT_EQ(r.screen().foreground(), colour::yellow);
+    else
+      EXPECT_EQ(r.screen().foreground(), colour::lightGrey);
   }
 }
 
@@ -331,36 +303,6 @@ TEST(ListManualKeys, NeverSelectAnEntry) {
     r.state.entry.selected = false;
     askManualSelection(r.state);
     EXPECT_FALSE(r.state.entry.selected);
-  }
-}
-
-TEST(ListManualKeys, AutomaticRestoresTheProgressScreenOfEachMode) {
-  struct Case {
-    OutputMode mode;
-    std::string heading;
-  } cases[] = {
-      {OutputMode::telixDirectory, "Konverteren ZEB-lijst naar Telix's telefoonlijst"},
-      {OutputMode::textExport, "Konverteren ZEB-lijst naar KWARTEL.TXT  (ASCII-Formaat)"},
-  };
-  for (const Case& c : cases) {
-    ScriptedRun r("a");
-    r.state.settings.outputMode = c.mode;
-    r.state.settings.manualSelection = true;
-    prepareScreen(r.state);
-    setEntry(r.state, "Een BBS", "OFFLINE");
-    r.state.entry.inBaseArea = true;
-    askManualSelection(r.state);
-    const ScreenBuffer& s = r.screen();
-    EXPECT_EQ(screenRow(s, 6), c.heading);
-    EXPECT_EQ(screenRow(s, 7), "Aantal:");
-    EXPECT_EQ(coloursOf(s, 7, 7), run('g', 7));
-    for (int row = 8; row <= 25; ++row) EXPECT_EQ(screenRow(s, row), "") << row;
-    // The progress count goes behind "Aantal:" from here on.
-    EXPECT_EQ(s.column(), 1);
-    EXPECT_EQ(s.row(), 8);
-    EXPECT_EQ(s.foreground(), colour::yellow);
-    EXPECT_FALSE(r.state.settings.manualSelection);
-    EXPECT_TRUE(r.state.entry.selected);
   }
 }
 
@@ -392,151 +334,12 @@ TEST(ListManualKeys, AScanCodeThatIsALetterActsAsThatLetterForTheNextEntry) {
   EXPECT_FALSE(r.state.settings.manualSelection);
 }
 
-TEST(ListManualEscape, ClosesTheListFinishesTheOutputOnceShowsTheShortSummaryAndEnds) {
-  for (OutputMode mode : {OutputMode::telixDirectory, OutputMode::textExport}) {
-    ScriptedRun r("\x1B");
-    int written = 0, finished = 0;
-    r.state.settings.outputMode = mode;
-    r.state.settings.manualSelection = true;
-    r.state.output = std::make_unique<FakeOutput>(written, finished);
-    r.state.counters.writtenCount = 3;
-    r.state.counters.totalCount = 5;
-    r.folder.write("ZEB9501.LST", test::dosLines({"Kop", "", "Een BBS", "", "Nog een"}));
-    IoStatus status;
-    r.state.list = std::make_unique<DosTextReader>(r.files.open("ZEB9501.LST", OpenMode::read, status), "ZEB9501.LST");
-    ASSERT_TRUE(status.ok());
-    r.state.list->readLine(r.state.currentLine);
-    prepareScreen(r.state);
-    setEntry(r.state, "Een BBS", "020-1234567");
-    r.console.setForeground(colour::yellow);
-
-    try {
-      askManualSelection(r.state);
-      ADD_FAILURE() << "ESC returned";
-    } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.exitCode, 0);
-      EXPECT_TRUE(end.message.empty());
-    }
-    EXPECT_FALSE(r.state.list->isOpen());
-    EXPECT_EQ(finished, 1);
-    EXPECT_EQ(written, 0);  // the entry on the screen is not written
-    EXPECT_EQ(r.state.counters.writtenCount, 3);
-    const ScreenBuffer& s = r.screen();
-    EXPECT_EQ(screenText(s, 1, 6, 26), "ZEB-lijst gekonverteerd!  ");
-    EXPECT_EQ(screenRow(s, 7), "");
-    EXPECT_EQ(screenRow(s, 8), "Totaal gekonverteerd       : 3");
-    EXPECT_EQ(coloursOf(s, 8, 30), run('g', 30));
-    EXPECT_EQ(coloursOf(s, 6, 24), run('g', 24));
-    for (int row = 9; row <= 25; ++row) EXPECT_EQ(screenRow(s, row), "") << row;
-    EXPECT_EQ(s.column(), 1);
-    EXPECT_EQ(s.row(), 9);
-    EXPECT_TRUE(s.cursorVisible());
-  }
-}
-
-TEST(ListManualEscape, CopesWithNoOpenListAndNoOutput) {
-  ScriptedRun r("\x1B");
-  prepareScreen(r.state);
-  setEntry(r.state, "Een BBS", "020-1234567");
-  EXPECT_THROW(askManualSelection(r.state), ProgramEnd);
-  EXPECT_EQ(screenRow(r.screen(), 8), "Totaal gekonverteerd       : 0");
-  EXPECT_TRUE(r.screen().cursorVisible());
-}
-
-// The form inside whole runs: which entries it is shown for, what the keys
-// leave in the output, and the early finish.
-
 // An entry line: name in columns 1..30, area code 020 in 32, the local
 // number from 38, speed flags from 48.
 std::string listEntry(const std::string& name) {
   std::string line = name;
   line.resize(31, ' ');
   return line + "020  -6231234  1294";
-}
-
-struct ManualRun : ScriptedRun {
-  ManualRun(const std::vector<std::string>& lines, std::string keys, OutputMode mode) : ScriptedRun(std::move(keys)) {
-    folder.write("ZEB1.LST", test::dosLines(lines));
-    state.listFile = "ZEB1.LST";
-    ConversionSettings& s = state.settings;
-    s.outputMode = mode;
-    s.maxSpeed = 14400;
-    s.protocolChoice = 12;
-    s.emulationChoice = 6;
-    s.directoryFileName = "TELIX.FON";
-    s.manualSelection = true;
-  }
-  int convert() {
-    try {
-      runConversion(state);
-    } catch (const ProgramEnd& end) { return end.exitCode; }
-    return -1;
-  }
-  // The names of the phone directory's records, zero bytes cut off.
-  std::vector<std::string> recordNames() const {
-    std::string bytes = folder.read("TELIX.FON").value_or("");
-    std::vector<std::string> names;
-    for (std::size_t at = telixHeaderSize; at + telixRecordSize <= bytes.size(); at += telixRecordSize) {
-      std::string name = bytes.substr(at, 25);
-      names.push_back(name.substr(0, name.find('\0')));
-    }
-    return names;
-  }
-};
-
-const std::vector<std::string> fiveEntries = {"Kop",
-                                              "",
-                                              listEntry("Alfa"),
-                                              "",
-                                              listEntry("Beta"),
-                                              "",
-                                              listEntry("Gamma"),
-                                              "",
-                                              listEntry("Delta"),
-                                              "",
-                                              listEntry("Epsilon"),
-                                              ""};
-
-TEST(ListManualRun, EscapeAfterThreeRecordsLeavesThemWithTheirCountInTheDirectory) {
-  // The first list entry is shown (the priming calls are not); N drops Beta.
-  ManualRun r(fiveEntries, "xnxx\x1B", OutputMode::telixDirectory);
-  EXPECT_EQ(r.convert(), 0);
-  std::string bytes = r.folder.read("TELIX.FON").value_or("<none>");
-  EXPECT_EQ(bytes.size(), 322u);
-  EXPECT_EQ(bytes.substr(4, 4), test::words16({1, 3}));
-  EXPECT_EQ(r.recordNames(), (std::vector<std::string>{"Alfa", "Gamma", "Delta"}));
-  EXPECT_EQ(r.state.counters.writtenCount, 3u);
-  EXPECT_EQ(screenText(r.screen(), 1, 6, 25), "ZEB-lijst gekonverteerd! ");
-  EXPECT_EQ(screenRow(r.screen(), 8), "Totaal gekonverteerd       : 3");
-  EXPECT_EQ(r.backend.keysLeft(), 0u);
-}
-
-TEST(ListManualRun, TextReportShowsItsFirstEntryAndEscapeKeepsTheBlocksWritten) {
-  ManualRun r(fiveEntries, "nx\x1B", OutputMode::textExport);
-  EXPECT_EQ(r.convert(), 0);
-  std::string report = r.folder.read("KWARTEL.TXT").value_or("<none>");
-  EXPECT_EQ(report.find("Alfa"), std::string::npos);
-  EXPECT_NE(report.find("Beta"), std::string::npos);
-  EXPECT_EQ(report.find("Gamma"), std::string::npos);
-  EXPECT_EQ(r.state.counters.writtenCount, 1u);
-  EXPECT_EQ(screenRow(r.screen(), 8), "Totaal gekonverteerd       : 1");
-  EXPECT_EQ(r.backend.keysLeft(), 0u);
-}
-
-TEST(ListManualRun, AnEmptyEntryIsShownAndAnsweredButNeverWritten) {
-  // The second of two empty lines is an entry line of its own: shown with
-  // an empty name, number "-" and "24" hours, and takes the second key.
-  ManualRun r({"Kop", "", listEntry("Alfa"), "", "", listEntry("Beta"), ""}, "xx", OutputMode::telixDirectory);
-  EXPECT_EQ(r.convert(), exitInputExhausted);
-  EXPECT_EQ(screenText(r.screen(), 22, 11, 4), "Beta");
-  EXPECT_EQ(r.state.counters.writtenCount, 1u);
-
-  ManualRun empty({"Kop", "", listEntry("Alfa"), "", ""}, "x", OutputMode::telixDirectory);
-  EXPECT_EQ(empty.convert(), exitInputExhausted);
-  const ScreenBuffer& s = empty.screen();
-  EXPECT_EQ(screenRow(s, 11), "\xBA  Naam van het BBS:" + run(' ', 58) + "\xB3");
-  EXPECT_EQ(screenText(s, 21, 12, 3), " - ");
-  EXPECT_EQ(screenText(s, 49, 13, 6), "24 uur");
 }
 
 // A match that begins left of the description selects and marks the entry
@@ -567,7 +370,7 @@ TEST(ListManualRun, AMatchLeftOfTheDescriptionShowsNoHighlightAndATagOnlyWhenIts
     settings.keyword = "telix";
     prepareScreen(r.state);
     r.state.list->readLine(r.state.currentLine);
-    processEntry(r.state);
+    EXPECT_EQ(processEntry(r.state), ManualChoice::keep);
 
     EXPECT_TRUE(r.state.entry.selected);
     EXPECT_EQ(r.state.entry.name.view(), "[S]Alfa");

@@ -71,8 +71,9 @@ TEST(OutputConfirmDirectory, OverwritingReplacesTheOldRecords) {
   OutputRun run("o");
   run.folder.write("TELIX.FON", oldDirectory);
   confirmDirectoryFile(run.state);
-  createTelixDirectory(run.state);
-  finishTelixDirectory(run.state);
+  TelixDirectoryWriter writer(run.state);
+  writer.open();
+  writer.finish();
   EXPECT_EQ(run.folder.read("TELIX.FON"), test::telixHeader(0));
 }
 

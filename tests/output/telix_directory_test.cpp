@@ -21,30 +21,32 @@ std::string recordText(const std::array<std::uint8_t, telixRecordSize>& record) 
   return std::string(reinterpret_cast<const char*>(record.data()), record.size());
 }
 
-void writeEntryNamed(RunState& state, std::string_view name) {
+// Gives the writer an entry of that name; true when it took the record.
+bool writeEntryNamed(RunState& state, OutputWriter& writer, std::string_view name) {
   state.entry.name = name;
   state.entry.number = "020-1234567";
   state.entry.baudCode = 6;
-  writeDirectoryEntry(state);
-  ++state.counters.writtenCount;
+  return writer.write();
 }
 
 // ---------------------------------------------------------------- the file
 
 TEST(OutputTelixDirectory, AnEmptyRunLeavesExactlyTheHeaderWithCountZero) {
   OutputRun run;
-  createTelixDirectory(run.state);
-  finishTelixDirectory(run.state);
+  TelixDirectoryWriter writer(run.state);
+  writer.open();
+  writer.finish();
   EXPECT_EQ(run.folder.read("TELIX.FON"), telixHeader(0));
   EXPECT_EQ(run.folder.names(), std::vector<std::string>{"TELIX.FON"});
 }
 
 TEST(OutputTelixDirectory, HoldsTheHeaderThenOneRecordPerEntryInTheirOrder) {
   OutputRun run;
-  createTelixDirectory(run.state);
+  TelixDirectoryWriter writer(run.state);
+  writer.open();
   const std::vector<std::string> names = {"Eerste BBS", "Tweede BBS", "Derde BBS"};
-  for (const auto& name : names) writeEntryNamed(run.state, name);
-  finishTelixDirectory(run.state);
+  for (const auto& name : names) writeEntryNamed(run.state, writer, name);
+  writer.finish();
 
   std::string file = *run.folder.read("TELIX.FON");
   ASSERT_EQ(file.size(), telixHeaderSize + 3 * telixRecordSize);
@@ -57,9 +59,10 @@ TEST(OutputTelixDirectory, CountsTheRecordsBeyondTheWriteBuffer) {
   // 1000 records are more than one buffer of writes: all of them reach the
   // file, and the header's count matches.
   OutputRun run;
-  createTelixDirectory(run.state);
-  for (int i = 0; i < 1000; ++i) writeEntryNamed(run.state, "BBS " + std::to_string(i));
-  finishTelixDirectory(run.state);
+  TelixDirectoryWriter writer(run.state);
+  writer.open();
+  for (int i = 0; i < 1000; ++i) writeEntryNamed(run.state, writer, "BBS " + std::to_string(i));
+  writer.finish();
   std::string file = *run.folder.read("TELIX.FON");
   ASSERT_EQ(file.size(), telixHeaderSize + 1000 * telixRecordSize);
   EXPECT_EQ(file.substr(0, telixHeaderSize), telixHeader(1000));
@@ -68,34 +71,30 @@ TEST(OutputTelixDirectory, CountsTheRecordsBeyondTheWriteBuffer) {
 
 TEST(OutputTelixDirectory, NeverWritesMoreRecordsThanTheSixteenBitCountHolds) {
   OutputRun run;
-  createTelixDirectory(run.state);
-  for (std::uint64_t i = 0; i < telixMaxRecords + 2; ++i) writeEntryNamed(run.state, "BBS");
-  finishTelixDirectory(run.state);
+  TelixDirectoryWriter writer(run.state);
+  writer.open();
+  for (std::uint64_t i = 0; i < telixMaxRecords; ++i) ASSERT_TRUE(writeEntryNamed(run.state, writer, "BBS")) << i;
+  // The header counts in 16 bits: the writer refuses what it could not count.
+  EXPECT_FALSE(writeEntryNamed(run.state, writer, "BBS"));
+  EXPECT_FALSE(writeEntryNamed(run.state, writer, "BBS"));
+  writer.finish();
   std::uint64_t size = std::filesystem::file_size(run.folder.file("TELIX.FON"));
   EXPECT_EQ(size, telixHeaderSize + telixMaxRecords * telixRecordSize);
   EXPECT_EQ(run.folder.read("TELIX.FON")->substr(0, telixHeaderSize), telixHeader(65535));
 }
 
-TEST(OutputTelixDirectory, FinishesThroughTheRunsOutputAndASecondFinishChangesNothing) {
+TEST(OutputTelixDirectory, IsWrittenThroughTheWriterInterfaceOfTheTable) {
   OutputRun run;
-  createTelixDirectory(run.state);
-  ASSERT_NE(run.state.output, nullptr);
+  std::unique_ptr<OutputWriter> output = outputKind(OutputMode::telixDirectory).create(run.state);
+  output->open();
   run.state.entry.name = "Via de uitvoer";
-  run.state.output->writeEntry();
-  run.state.output->finish();
-  std::string first = *run.folder.read("TELIX.FON");
-  EXPECT_EQ(first.size(), telixHeaderSize + telixRecordSize);
-  EXPECT_EQ(first.substr(0, telixHeaderSize), telixHeader(1));
-
-  finishTelixDirectory(run.state);
-  run.state.output->finish();
-  EXPECT_EQ(run.folder.read("TELIX.FON"), first);
+  EXPECT_TRUE(output->write());
+  output->finish();
+  std::string file = *run.folder.read("TELIX.FON");
+  EXPECT_EQ(file.size(), telixHeaderSize + telixRecordSize);
+  EXPECT_EQ(file.substr(0, telixHeaderSize), telixHeader(1));
+  EXPECT_EQ(file.substr(telixHeaderSize, 14), "Via de uitvoer");
   EXPECT_EQ(run.folder.names(), std::vector<std::string>{"TELIX.FON"});
-  // A record after the finish has no file to go to.
-  try {
-    writeDirectoryEntry(run.state);
-    ADD_FAILURE() << "a record was accepted after the finish";
-  } catch (const RuntimeError& error) { EXPECT_EQ(error.code, dos::fileNotOpen); }
 }
 
 // ---------------------------------------------------------------- the record
@@ -164,14 +163,15 @@ TEST(OutputTelixRecord, LeavesNothingOfTheRecordBefore) {
   run.state.entry.number = "0123456789ABCDEFG";
   run.state.settings.globalScript = "LANGSCRIPT.SLT";
   run.state.settings.globalPassword = "wachtwoord1234";
-  createTelixDirectory(run.state);
-  writeDirectoryEntry(run.state);
+  TelixDirectoryWriter writer(run.state);
+  writer.open();
+  writer.write();
   run.state.entry.name = "Kort";
   run.state.entry.number = "1";
   run.state.settings.globalScript.clear();
   run.state.settings.globalPassword.clear();
-  writeDirectoryEntry(run.state);
-  finishTelixDirectory(run.state);
+  writer.write();
+  writer.finish();
 
   std::string second = run.folder.read("TELIX.FON")->substr(telixHeaderSize + telixRecordSize);
   EXPECT_EQ(second.substr(0, 42), "Kort" + zeros(21) + "1" + zeros(16));
@@ -215,10 +215,11 @@ const std::string oldDirectory = telixHeader(1) + std::string(86, 'x');
 TEST(OutputTelixDirectory, ReplacesTheOldFileOnlyWhenFinished) {
   OutputRun run;
   run.folder.write("TELIX.FON", oldDirectory);
-  createTelixDirectory(run.state);
-  writeEntryNamed(run.state, "Nieuw");
+  TelixDirectoryWriter writer(run.state);
+  writer.open();
+  writeEntryNamed(run.state, writer, "Nieuw");
   EXPECT_EQ(run.folder.read("TELIX.FON"), oldDirectory);
-  finishTelixDirectory(run.state);
+  writer.finish();
 
   std::string file = *run.folder.read("TELIX.FON");
   EXPECT_EQ(file.size(), telixHeaderSize + telixRecordSize);
@@ -227,19 +228,20 @@ TEST(OutputTelixDirectory, ReplacesTheOldFileOnlyWhenFinished) {
 }
 
 TEST(OutputTelixDirectory, StoppingPartWayLeavesTheOldFileAndNoTemporary) {
-  // Either the unfinished output goes with the run's state (an error that
-  // reaches main), or the handler of Ctrl-C or a hang-up cleans up before
-  // the process dies.
+  // Either the unfinished output goes with the run that owns it (an error
+  // that reaches main), or the handler of Ctrl-C or a hang-up cleans up
+  // before the process dies.
   for (bool interrupted : {false, true}) {
     OutputRun run;
     run.folder.write("TELIX.FON", oldDirectory);
-    createTelixDirectory(run.state);
-    writeEntryNamed(run.state, "Nooit af");
+    auto writer = std::make_unique<TelixDirectoryWriter>(run.state);
+    writer->open();
+    writeEntryNamed(run.state, *writer, "Nooit af");
     ASSERT_EQ(run.folder.names().size(), 2u) << interrupted;
     if (interrupted)
       interrupt::removeAllTemporaries();
     else
-      run.state.output.reset();
+      writer.reset();
     EXPECT_EQ(run.folder.read("TELIX.FON"), oldDirectory) << interrupted;
     EXPECT_EQ(run.folder.names(), std::vector<std::string>{"TELIX.FON"}) << interrupted;
   }
@@ -249,8 +251,9 @@ TEST(OutputTelixDirectory, ReplacesTheExistingFileWhoseNameDiffersOnlyInCase) {
   OutputRun run;
   run.folder.write("telix.fon", oldDirectory);
   EXPECT_EQ(directoryPath(run.state), "telix.fon");
-  createTelixDirectory(run.state);
-  finishTelixDirectory(run.state);
+  TelixDirectoryWriter writer(run.state);
+  writer.open();
+  writer.finish();
   EXPECT_EQ(run.folder.names(), std::vector<std::string>{"telix.fon"});
   EXPECT_EQ(run.folder.read("telix.fon"), telixHeader(0));
 }
@@ -260,8 +263,9 @@ TEST(OutputTelixDirectory, LivesInTheTelixFolderAsTyped) {
   std::filesystem::create_directory(run.folder.file("telix"));
   run.state.settings.telixDirectory = "telix\\";
   EXPECT_EQ(directoryPath(run.state), "telix/TELIX.FON");
-  createTelixDirectory(run.state);
-  finishTelixDirectory(run.state);
+  TelixDirectoryWriter writer(run.state);
+  writer.open();
+  writer.finish();
   EXPECT_EQ(run.folder.read("telix/TELIX.FON"), telixHeader(0));
 }
 
@@ -273,11 +277,11 @@ TEST(OutputTelixDirectory, AMissingTelixFolderAbortsTheRunAndWritesNothing) {
     return std::nullopt;
   };
   try {
-    createTelixDirectory(run.state);
+    TelixDirectoryWriter writer(run.state);
+    writer.open();
     ADD_FAILURE() << "the directory was created in a folder that does not exist";
   } catch (const ProgramEnd& end) { EXPECT_EQ(end.exitCode, 0); }
   EXPECT_EQ(screenRow(run.screen(), 6), "KWARTEL afgebroken.");
-  EXPECT_EQ(run.state.output, nullptr);
   EXPECT_TRUE(run.folder.names().empty());
 }
 
@@ -290,11 +294,12 @@ TEST(OutputTelixDirectory, AFailureAtAnyStepLeavesTheOldFileAndNoTemporary) {
   auto runWith = [](test::OutputRun& run, FailingFileSystem& failing) {
     RunState state(run.console, failing);
     state.settings = run.state.settings;
-    // Whatever is thrown takes the state, and with it the unfinished
+    // Whatever is thrown takes the writer, and with it the unfinished
     // output, along: as when the error reaches main.
-    createTelixDirectory(state);
-    for (int i = 0; i < 800; ++i) writeEntryNamed(state, "BBS " + std::to_string(i));
-    finishTelixDirectory(state);
+    TelixDirectoryWriter writer(state);
+    writer.open();
+    for (int i = 0; i < 800; ++i) writeEntryNamed(state, writer, "BBS " + std::to_string(i));
+    writer.finish();
   };
 
   long operations = 0;
@@ -347,22 +352,6 @@ TEST(OutputTelixDirectory, AFailureAtAnyStepLeavesTheOldFileAndNoTemporary) {
   // sync and the close with a run-time error.
   EXPECT_EQ(aborts, 2);
   EXPECT_GE(errors, 5);
-}
-
-// ---------------------------------------------------------------- priming
-
-TEST(OutputTelixDirectory, OpeningMakesTwoPrimingCallsAndLeavesNameAndNumberEmpty) {
-  OutputRun run;
-  run.state.entry.name = "Van tevoren";
-  run.state.entry.number = "010-7654321";
-  openTelixDirectory(run.state);
-  EXPECT_EQ(run.state.counters.processorCalls, 2u);
-  EXPECT_EQ(run.state.primingCalls, 2u);
-  EXPECT_TRUE(run.state.entry.name.empty());
-  EXPECT_TRUE(run.state.entry.number.empty());
-  ASSERT_NE(run.state.output, nullptr);
-  finishTelixDirectory(run.state);
-  EXPECT_EQ(run.folder.read("TELIX.FON"), telixHeader(0));
 }
 
 }  // namespace

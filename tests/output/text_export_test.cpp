@@ -29,8 +29,9 @@ TEST(OutputTextExport, AnEmptyReportIsTheHeadingForEitherTitle) {
   for (bool offline : {false, true}) {
     OutputTextExportRun run;
     run.state.settings.offlineReport = offline;
-    openTextExport(run.state);
-    closeTextExport(run.state);
+    TextExportWriter writer(run.state);
+    writer.open();
+    writer.finish();
     std::string report = *run.folder.read("KWARTEL.TXT");
     EXPECT_EQ(report.size(), 315u) << offline;
     EXPECT_EQ(report, offline ? offlineHeading : exportHeading) << offline;
@@ -51,7 +52,8 @@ TEST(OutputTextExport, TheHeadingLinesAreSeventySixWide) {
 
 TEST(OutputTextExport, WritesABlockOfSevenLinesPerEntry) {
   OutputTextExportRun run;
-  openTextExport(run.state);
+  std::unique_ptr<OutputWriter> output = outputKind(OutputMode::textExport).create(run.state);
+  output->open();
   BbsEntry& entry = run.state.entry;
 
   entry.name = "De Hobbit BBS *";
@@ -60,7 +62,7 @@ TEST(OutputTextExport, WritesABlockOfSevenLinesPerEntry) {
   entry.hoursText = "23 - 07";
   entry.description1 = "Veel bestanden";
   entry.description2 = "Sinds 1989";
-  run.state.output->writeEntry();
+  EXPECT_TRUE(output->write());
 
   // Without hours the reader leaves "24"; without descriptions they are empty.
   entry.name = "Kort";
@@ -69,8 +71,8 @@ TEST(OutputTextExport, WritesABlockOfSevenLinesPerEntry) {
   entry.hoursText = "24";
   entry.description1.clear();
   entry.description2.clear();
-  writeExportEntry(run.state);
-  run.state.output->finish();
+  EXPECT_TRUE(output->write());
+  output->finish();
 
   const std::string rule76(76, '\xC4');
   EXPECT_EQ(
@@ -84,14 +86,15 @@ TEST(OutputTextExport, WritesABlockOfSevenLinesPerEntry) {
 
 TEST(OutputTextExport, KeepsTheCodePageBytesOfTheList) {
   OutputTextExportRun run;
-  openTextExport(run.state);
+  TextExportWriter writer(run.state);
+  writer.open();
   run.state.entry.name =
       "Caf\x82 \x81"
       "ber \xDB\x01";
   run.state.entry.hoursText = "24";
   run.state.entry.description1 = std::string("Nul\0en\x1A tab\t", 12);
-  writeExportEntry(run.state);
-  closeTextExport(run.state);
+  writer.write();
+  writer.finish();
   std::string report = *run.folder.read("KWARTEL.TXT");
   EXPECT_NE(report.find("Naam             : Caf\x82 \x81"
                         "ber \xDB\x01\r\n"),
@@ -102,31 +105,30 @@ TEST(OutputTextExport, KeepsTheCodePageBytesOfTheList) {
 TEST(OutputTextExport, ReplacesAnOldReportOnlyWhenClosedWhateverTheCaseOfItsName) {
   OutputTextExportRun run;
   run.folder.write("kwartel.txt", "oud verslag\r\n");
-  openTextExport(run.state);
+  TextExportWriter writer(run.state);
+  writer.open();
   run.state.entry.hoursText = "24";
-  writeExportEntry(run.state);
+  writer.write();
   EXPECT_EQ(run.folder.read("kwartel.txt"), "oud verslag\r\n");
-  closeTextExport(run.state);
+  writer.finish();
   EXPECT_EQ(run.folder.names(), std::vector<std::string>{"kwartel.txt"});
   EXPECT_EQ(run.folder.read("kwartel.txt")->substr(0, 315), exportHeading);
-  // A second close is harmless.
-  closeTextExport(run.state);
-  EXPECT_EQ(run.folder.names(), std::vector<std::string>{"kwartel.txt"});
 }
 
 TEST(OutputTextExport, StoppingPartWayLeavesTheOldReportAndNoTemporary) {
-  // The unfinished report goes with the run's state, or the handler of
-  // Ctrl-C or a hang-up removes it.
+  // The unfinished report goes with the run that owns it, or the handler
+  // of Ctrl-C or a hang-up removes it.
   for (bool interrupted : {false, true}) {
     OutputTextExportRun run;
     run.folder.write("KWARTEL.TXT", "oud verslag\r\n");
-    openTextExport(run.state);
-    writeExportEntry(run.state);
+    auto writer = std::make_unique<TextExportWriter>(run.state);
+    writer->open();
+    writer->write();
     ASSERT_EQ(run.folder.names().size(), 2u) << interrupted;
     if (interrupted)
       interrupt::removeAllTemporaries();
     else
-      run.state.output.reset();
+      writer.reset();
     EXPECT_EQ(run.folder.read("KWARTEL.TXT"), "oud verslag\r\n") << interrupted;
     EXPECT_EQ(run.folder.names(), std::vector<std::string>{"KWARTEL.TXT"}) << interrupted;
   }
@@ -139,12 +141,13 @@ TEST(OutputTextExport, AFailureAtAnyStepIsARuntimeErrorAndLeavesTheOldReport) {
   auto runWith = [](OutputTextExportRun& run, FailingFileSystem& failing) {
     RunState state(run.console, failing);
     state.settings = run.state.settings;
-    openTextExport(state);
+    TextExportWriter writer(state);
+    writer.open();
     state.entry.name = "Een BBS met een lange naam";
     state.entry.hoursText = "24";
     state.entry.description1 = std::string(50, 'x');
-    for (int i = 0; i < 600; ++i) writeExportEntry(state);
-    closeTextExport(state);
+    for (int i = 0; i < 600; ++i) writer.write();
+    writer.finish();
   };
 
   long operations = 0;

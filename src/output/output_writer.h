@@ -1,0 +1,56 @@
+#pragma once
+// The outputs of a conversion run behind one interface. The run chooses its
+// writer once, from the table of output kinds, and from then on only opens
+// it, hands it the entries and finishes it. What the screens say about an
+// output stands in its row of the table, so a new output is one writer
+// class and one row.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "list/run_state.h"
+
+namespace kwartel {
+
+class OutputWriter {
+ public:
+  virtual ~OutputWriter() = default;
+  // Settles with the user what must be settled before the progress screen
+  // (an existing phone directory); most outputs have nothing to ask.
+  virtual void confirm() {}
+  // Creates the replacement of the target with its heading.
+  virtual void open() = 0;
+  // Appends the run's current entry; false when the output holds no more
+  // records, and then nothing was written.
+  virtual bool write() = 0;
+  // Completes the file and puts it in the old one's place.
+  virtual void finish() = 0;
+};
+
+struct OutputKind {
+  OutputMode mode;
+  // The label under the banner once the option is read; empty: none.
+  std::string_view bannerLabel;
+  // What the progress line names behind "Konverteren ZEBlijst naar ".
+  std::string_view progressTarget;
+  // Behind the converted count of the summary.
+  std::string_view writtenTag;
+  // The entries the program that reads the output takes; beyond it the
+  // summary warns with limitTag in the place of writtenTag. 0: no limit.
+  std::uint64_t readerLimit;
+  std::string_view limitTag;
+  // Whether the summary's first line notes an entry the exclusion texts
+  // kept out (" [1 BBS geboycot]").
+  bool notesExclusion;
+  // Whether the run calls the entry processor around opening, on no list
+  // line: the Telix run has always made one call before creating the
+  // directory and one after.
+  bool primesEntryProcessor;
+  std::unique_ptr<OutputWriter> (*create)(RunState& state);
+};
+
+// The row of `mode`.
+const OutputKind& outputKind(OutputMode mode);
+
+}  // namespace kwartel
