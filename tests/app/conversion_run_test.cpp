@@ -92,17 +92,10 @@ struct ConversionRun {
   RunState state;
 };
 
-std::string header(unsigned count) {
-  std::string bytes = "\x1A\x29\x2B\x2E";
-  bytes += test::words16({1, static_cast<int>(count)});
-  bytes.resize(telixHeaderSize, '\0');
-  return bytes;
-}
-
 TEST(AppRun, EmptyListGivesAHeaderOnlyDirectoryAndZeroCounts) {
   ConversionRun run("");
   EXPECT_EQ(run.convert(), 0);
-  EXPECT_EQ(run.directory(), header(0));
+  EXPECT_EQ(run.directory(), test::telixHeader(0));
   EXPECT_EQ(screenRow(run.screen(), 6), "ZEBlijst is gekonverteerd!");
   EXPECT_EQ(screenRow(run.screen(), 8), "Totaal aantal BBS-en       : 0");
   EXPECT_EQ(screenRow(run.screen(), 9), "Totaal gekonverteerd       : 0");
@@ -132,7 +125,8 @@ TEST_P(AppRunCounting, CountsAndWritesEachEntryOnce) {
   EXPECT_EQ(run.recordNames(), c.written) << c.what;
   EXPECT_EQ(run.state.counters.totalCount, c.written.size()) << c.what;
   EXPECT_EQ(run.state.counters.writtenCount, c.written.size()) << c.what;
-  EXPECT_EQ(run.directory().substr(0, telixHeaderSize), header(static_cast<unsigned>(c.written.size()))) << c.what;
+  EXPECT_EQ(run.directory().substr(0, telixHeaderSize), test::telixHeader(static_cast<int>(c.written.size())))
+      << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -260,7 +254,7 @@ TEST(AppRun, DirectoryNeverHoldsMoreRecordsThanItsCountCanSay) {
   ASSERT_EQ(run.convert(), 0);
   std::string bytes = run.directory();
   EXPECT_EQ(bytes.size(), telixHeaderSize + telixRecordSize * 65535);
-  EXPECT_EQ(bytes.substr(0, telixHeaderSize), header(65535));
+  EXPECT_EQ(bytes.substr(0, telixHeaderSize), test::telixHeader(65535));
   EXPECT_EQ(screenRow(run.screen(), 8), "Totaal aantal BBS-en       : 65537");
   EXPECT_EQ(screenRow(run.screen(), 9), "Totaal gekonverteerd       : 65535 [Let op: Telix leest max. 1000 BBS-en!]");
 }
@@ -302,7 +296,7 @@ TEST(AppRun, TheTelixRunPrimesTheEntryProcessorTwiceAroundOpening) {
     EXPECT_EQ(run.state.primingCalls, telix ? 2u : 0u);
     EXPECT_EQ(run.state.entry.name.empty(), telix);
     EXPECT_EQ(run.state.entry.number.empty(), telix);
-    if (telix) { EXPECT_EQ(run.directory(), header(0)); }
+    if (telix) { EXPECT_EQ(run.directory(), test::telixHeader(0)); }
   }
 }
 
@@ -405,7 +399,8 @@ TEST_P(AppRunManualEscape, KeepsTheRecordsSoFarAndShowsTheShortSummary) {
   const std::string output = telix ? "TELIX.FON" : "KWARTEL.TXT";
   ConversionRun run(fiveEntries(), c.keys);
   // O overwrites an old directory; an old report is replaced unasked.
-  if (c.oldFile) run.folder.write(output, telix ? header(1) + std::string(telixRecordSize, 'x') : "oud verslag\r\n");
+  if (c.oldFile)
+    run.folder.write(output, telix ? test::telixHeader(1) + std::string(telixRecordSize, 'x') : "oud verslag\r\n");
   run.state.settings.outputMode = c.mode;
   run.state.settings.manualSelection = true;
   ASSERT_EQ(run.convert(), 0);
@@ -414,7 +409,7 @@ TEST_P(AppRunManualEscape, KeepsTheRecordsSoFarAndShowsTheShortSummary) {
   if (telix) {
     std::string bytes = run.directory();
     EXPECT_EQ(bytes.size(), telixHeaderSize + count * telixRecordSize);
-    EXPECT_EQ(bytes.substr(0, telixHeaderSize), header(static_cast<unsigned>(count)));
+    EXPECT_EQ(bytes.substr(0, telixHeaderSize), test::telixHeader(static_cast<int>(count)));
     EXPECT_EQ(run.recordNames(), c.kept);
   } else {
     std::string blocks;

@@ -53,10 +53,7 @@ struct DialogueRun {
   // The exit code when the dialogue ended the program, nothing when it
   // returned.
   std::optional<int> run() {
-    try {
-      runSettingsDialogue(state);
-    } catch (const ProgramEnd& end) { return end.exitCode; }
-    return std::nullopt;
+    return exitCodeOf([&] { runSettingsDialogue(state); });
   }
 
   const ScreenBuffer& screen() const { return console.screen(); }

@@ -373,10 +373,7 @@ TEST(AppDialogueAbort, EscAtAQuestionTheMenuOrAChoiceEndsTheRun) {
     resetRunState(run.state);
     run.state.settings.outputMode = c.mode;
     test::setBaseAreaNumbers(run.state.baseAreas, {50});
-    try {
-      runSettingsDialogue(run.state);
-      ADD_FAILURE() << "the dialogue returned";
-    } catch (const ProgramEnd& end) { EXPECT_EQ(end.exitCode, 0); }
+    EXPECT_EQ(test::exitCodeOf([&] { runSettingsDialogue(run.state); }), 0);
     EXPECT_EQ(run.backend.keysLeft(), 0u);
     EXPECT_EQ(test::look(run.screen(), 6), "7:KWARTEL afgebroken.");
     for (int row = 7; row <= 25; ++row) EXPECT_EQ(screenRow(run.screen(), row), "") << row;

@@ -196,10 +196,7 @@ TEST(BaseAreaFile, TablesThatCannotBeUsedEndTheProgramWithTheirMessage) {
     run.console.write("text of an earlier screen");
     BaseAreaTable& table = run.state.baseAreas;
     clearBaseAreaTable(table);
-    try {
-      loadBaseAreaTable(table, run.console, run.files);
-      ADD_FAILURE() << "the load returned";
-    } catch (const ProgramEnd& end) { EXPECT_EQ(end.exitCode, 0); }
+    EXPECT_EQ(test::exitCodeOf([&] { loadBaseAreaTable(table, run.console, run.files); }), 0);
     EXPECT_EQ(table.rowCount, 0);
     EXPECT_EQ(table.slot(1, 0), 0);
     EXPECT_EQ(screenRow(run.screen(), 6), c.message);

@@ -27,11 +27,9 @@ inline std::string baseAreaRecord(int number, std::vector<int> areaCodes = {}) {
 // while the editor was waiting.
 inline int runEditor(ScriptedRun& run) {
   showBanner(run.console);
-  try {
-    runBaseAreaEditor(run.state.baseAreas, run.console, run.files);
-  } catch (const ProgramEnd& end) { return end.exitCode; }
-  ADD_FAILURE() << "the editor returned";
-  return -1;
+  std::optional<int> exitCode = exitCodeOf([&] { runBaseAreaEditor(run.state.baseAreas, run.console, run.files); });
+  if (!exitCode) ADD_FAILURE() << "the editor returned";
+  return exitCode.value_or(-1);
 }
 
 }  // namespace kwartel::test

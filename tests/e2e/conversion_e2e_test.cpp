@@ -10,21 +10,6 @@ namespace {
 
 using test::outputLines;
 
-// Every question of the dialogue answered as a user who takes the defaults:
-// area code 020, then no to every yes/no question, Enter at the choices and
-// at the Telix folder.
-const std::string defaultAnswers =
-    "020\n"
-    "n"
-    "n"
-    "\n"
-    "nnnn"
-    "nn"
-    "\n\n"
-    "nn"
-    "\n"
-    "n";
-
 struct ExampleRun {
   ExampleRun() {
     for (const char* name : {"ZEB0101.LST", "PTTBASIS.DAT"})
@@ -38,7 +23,7 @@ struct ExampleRun {
 
 TEST(E2EConversion, DefaultAnswersConvertTheExampleList) {
   ExampleRun example;
-  test::BinaryResult result = example.run(defaultAnswers);
+  test::BinaryResult result = example.run(test::telixDialogue());
   ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
   EXPECT_EQ(result.err, "");
   std::vector<std::string> screen = outputLines(result.out);
@@ -66,7 +51,7 @@ TEST(E2EConversion, DefaultAnswersConvertTheExampleList) {
 
   std::string directory = example.folder.read("TELIX.FON").value_or("");
   ASSERT_EQ(directory.size(), telixHeaderSize + 9 * telixRecordSize);
-  EXPECT_EQ(directory.substr(0, 8), std::string("\x1A\x29\x2B\x2E\x01\x00\x09\x00", 8));
+  EXPECT_EQ(directory.substr(0, telixHeaderSize), test::telixHeader(9));
 
   // The first record, every byte: a local call, so the number is the local
   // part alone; flag "4" counts as 19200 (baud code 5); defaults Z and ANSI.
@@ -127,17 +112,11 @@ TEST(E2EConversion, ExportWithManualSelectionWritesTheChosenBlocks) {
   // The dialogue of a report (no Telix questions), J to confirm by hand;
   // then on the form: N drops the first BBS, a blank keeps the second, A
   // converts the rest without asking.
-  test::BinaryResult result = example.run(
-      "020\n"
-      "n"
-      "\n"
-      "nnnn"
-      "n"
-      "j"
-      "n"
-      " "
-      "a",
-      {"EXPORT"});
+  test::BinaryResult result = example.run(test::reportDialogue('j') +
+                                              "n"
+                                              " "
+                                              "a",
+                                          {"EXPORT"});
   ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
   std::vector<std::string> screen = outputLines(result.out);
   EXPECT_EQ(screen.at(7), "Totaal aantal BBS-en       : 10");

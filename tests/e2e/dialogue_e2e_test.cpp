@@ -125,8 +125,7 @@ TEST(E2EDialogue, EveryAnswerReachesThePhoneDirectory) {
   ASSERT_TRUE(written.has_value());
   const std::string& directory = *written;
   ASSERT_EQ(directory.size(), telixHeaderSize + 5 * telixRecordSize);
-  EXPECT_EQ(directory.substr(0, telixHeaderSize),
-            std::string("\x1A\x29\x2B\x2E\x01\x00\x05\x00", 8) + std::string(56, '\0'));
+  EXPECT_EQ(directory.substr(0, telixHeaderSize), test::telixHeader(5));
 
   // Left out: Purmer Nacht (on-line hours), Traag Modem BBS (2400 at most),
   // Domstad BBS (off-line, no number). The own base area's BBSes carry

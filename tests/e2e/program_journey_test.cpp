@@ -14,6 +14,7 @@
 namespace kwartel {
 namespace {
 
+using test::expectTerminalRestored;
 using test::TmuxSession;
 
 class ProgramJourney : public ::testing::Test {
@@ -46,11 +47,6 @@ class ProgramJourney : public ::testing::Test {
   void expectOldDirectoryAndNoTemporary() {
     EXPECT_EQ(folder.read("TELIX.FON"), "the old phone directory");
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"PTTBASIS.DAT", "TELIX.FON", "ZEB0101.LST"}));
-  }
-  // The terminal is back in its cooked state when the shell's stty says so.
-  static void expectTerminalRestored(TmuxSession& session) {
-    session.type("stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo | tr '\\n' ' '; echo STTY");
-    ASSERT_TRUE(session.waitForText("icanon echo STTY")) << session.screen();
   }
   test::TempFolder folder;
 };

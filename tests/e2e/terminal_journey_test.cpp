@@ -23,6 +23,7 @@ namespace kwartel {
 namespace {
 
 using namespace std::chrono_literals;
+using test::expectTerminalRestored;
 using test::haveTmux;
 using test::lines;
 using test::run;
@@ -199,16 +200,6 @@ INSTANTIATE_TEST_SUITE_P(ConsoleTerminalJourney, ConsoleTerminalJourneyColours,
                          [](const auto& test) {
                            return std::string(test.param.sixteenColours ? "SixteenColours" : "EightColoursWithBold");
                          });
-
-// The shell's answer to `stty -a` in the pane shows cooked mode again.
-void expectTerminalRestored(TmuxSession& session) {
-  session.type("stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon -e echo -e -echo | tr '\\n' ' '; echo STTY-DONE");
-  ASSERT_TRUE(session.waitFor([](const std::string& s) { return s.find("STTY-DONE\n") != std::string::npos; }))
-      << session.screen();
-  std::string screen = session.screen();
-  EXPECT_NE(screen.find("icanon echo STTY-DONE"), std::string::npos) << screen;
-  EXPECT_EQ(session.display("#{alternate_on}"), "0");
-}
 
 TEST_F(ConsoleTerminalJourney, CtrlCEndsWith130AndRestoresTheTerminalWithTheLastScreenVisible) {
   TmuxSession session(80, 25, "tmux-256color");

@@ -106,10 +106,7 @@ TEST(OutputConfirmDirectory, AsksForTheNewNameInYellowWithTheCursorHidden) {
   OutputRun run("Amijn");
   run.folder.write("TELIX.FON", oldDirectory);
   run.console.setCursorVisible(false);
-  try {
-    confirmDirectoryFile(run.state);
-    ADD_FAILURE() << "the name input did not wait for Enter";
-  } catch (const ProgramEnd& end) { EXPECT_EQ(end.exitCode, exitInputExhausted); }
+  EXPECT_EQ(test::exitCodeOf([&] { confirmDirectoryFile(run.state); }), exitInputExhausted);
   const ScreenBuffer& screen = run.screen();
   const std::string prompt = "Voer een andere naam in zonder de extentie [Max 8 letters]: ";
   EXPECT_EQ(screenRow(screen, 8), "");
@@ -174,10 +171,7 @@ TEST_P(OutputConfirmDirectoryStops, AndLeavesTheOldFileAsItWas) {
   OutputRun run(GetParam());
   run.folder.write("TELIX.FON", oldDirectory);
   run.folder.write("MIJN.FON", oldDirectory);
-  try {
-    confirmDirectoryFile(run.state);
-    ADD_FAILURE() << "the run went on";
-  } catch (const ProgramEnd& end) { EXPECT_EQ(end.exitCode, 0); }
+  EXPECT_EQ(test::exitCodeOf([&] { confirmDirectoryFile(run.state); }), 0);
   EXPECT_EQ(screenRow(run.screen(), 6), "KWARTEL afgebroken.");
   EXPECT_EQ(screenRow(run.screen(), 7), "");
   EXPECT_EQ(run.folder.read("TELIX.FON"), oldDirectory);

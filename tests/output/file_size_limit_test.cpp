@@ -10,21 +10,6 @@
 namespace kwartel {
 namespace {
 
-// Every question of the dialogue answered with its default (area code 020),
-// then O at the question about the existing directory.
-const std::string defaultAnswersAndOverwrite =
-    "020\n"
-    "n"
-    "n"
-    "\n"
-    "nnnn"
-    "nn"
-    "\n\n"
-    "nn"
-    "\n"
-    "n"
-    "O";
-
 // Far more than one kilobyte of output, in either mode.
 std::string longList() {
   std::string list = "ZEB-lijst\r\n\r\n";
@@ -69,12 +54,12 @@ TEST_P(OutputFileSizeLimit, IsAWriteErrorThatKeepsTheOldFileAndLeavesNoTemporary
   EXPECT_EQ(folder.names(), names) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, OutputFileSizeLimit,
-                         ::testing::Values(LimitCase{"phone directory", {}, defaultAnswersAndOverwrite, "TELIX.FON"},
-                                           LimitCase{"off-line report", {"OFFLINE"}, "", "KWARTEL.TXT"}),
-                         [](const ::testing::TestParamInfo<LimitCase>& param) {
-                           return param.index == 0 ? "Directory" : "Report";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, OutputFileSizeLimit,
+    ::testing::Values(
+        LimitCase{"phone directory", {}, test::telixDialogue() + test::overwriteOldDirectory, "TELIX.FON"},
+        LimitCase{"off-line report", {"OFFLINE"}, "", "KWARTEL.TXT"}),
+    [](const ::testing::TestParamInfo<LimitCase>& param) { return param.index == 0 ? "Directory" : "Report"; });
 
 }  // namespace
 }  // namespace kwartel

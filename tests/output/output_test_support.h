@@ -1,6 +1,5 @@
 #pragma once
-// What the output tests share: a run prepared for writing, and the bytes a
-// finished phone directory begins with.
+// What the output tests share: a run prepared for writing.
 
 #include <string>
 
@@ -18,10 +17,5 @@ struct OutputRun : ScriptedRun {
     state.settings.maxSpeed = 28800;
   }
 };
-
-// The finished header: identification, version 1, the count, 56 zeros.
-inline std::string telixHeader(int count) {
-  return std::string("\x1A\x29\x2B\x2E", 4) + words16({1, count}) + std::string(56, '\0');
-}
 
 }  // namespace kwartel::test

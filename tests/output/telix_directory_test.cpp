@@ -276,11 +276,11 @@ TEST(OutputTelixDirectory, AMissingTelixFolderAbortsTheRunAndWritesNothing) {
     if (name == "KWARTEL_DRIVE_C") return run.folder.path();
     return std::nullopt;
   };
-  try {
-    TelixDirectoryWriter writer(run.state);
-    writer.open();
-    ADD_FAILURE() << "the directory was created in a folder that does not exist";
-  } catch (const ProgramEnd& end) { EXPECT_EQ(end.exitCode, 0); }
+  EXPECT_EQ(test::exitCodeOf([&] {
+              TelixDirectoryWriter writer(run.state);
+              writer.open();
+            }),
+            0);
   EXPECT_EQ(screenRow(run.screen(), 6), "KWARTEL afgebroken.");
   EXPECT_TRUE(run.folder.names().empty());
 }

@@ -43,25 +43,8 @@ std::string caseName(const ::testing::TestParamInfo<Case>& p) {
 
 const std::string examples = std::string(KWARTEL_SOURCE_DIR) + "/examples/";
 
-// The dialogue with its defaults and own area code 020, then O at the
-// existing-file question.
-const std::string telixAnswers =
-    "020\n"
-    "nn"
-    "\n"
-    "nnnnnn"
-    "\n\n"
-    "nn"
-    "\n"
-    "n"
-    "O";
-// EXPORT asks fewer questions, and replaces KWARTEL.TXT without asking.
-const std::string exportAnswers =
-    "020\n"
-    "n"
-    "\n"
-    "nnnnn"
-    "n";
+const std::string telixAnswers = test::telixDialogue() + test::overwriteOldDirectory;
+const std::string exportAnswers = test::reportDialogue();
 // The editor: slot 3 of the first row becomes 555, then a key per row.
 const std::string editorAnswers =
     "V3\n555\n"
@@ -115,13 +98,9 @@ Outcome runThroughFailingFiles(const test::TempFolder& folder, const Scenario& s
   FailingFileSystem files(posix, failAt, failCode);
   ScriptedBackend backend(scenario.keys);
   Console console(backend);
-  FixedSelfCheck selfCheck(true);
-  NoMultitasker multitasker;
-  EnvironmentLookup environment = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
-  ProgramContext context{console, files, selfCheck, multitasker, environment, scenario.arguments};
   testing::internal::CaptureStderr();
   Outcome outcome;
-  outcome.exitCode = runProgram(context);
+  outcome.exitCode = test::runWholeProgram(console, files, scenario.arguments);
   outcome.err = testing::internal::GetCapturedStderr();
   outcome.screen = screenAsText(console.screen());
   outcome.operations = files.operations();
@@ -168,9 +147,10 @@ TEST_P(ReleaseFaultInjection, EveryFailedOperationKeepsTheOldFileAndEndsClearly)
         EXPECT_EQ(now, newBytes);
         // The rename is the commit point: a failed sync of the folder after
         // it is one warning line after the screen, and the run's success.
-        if (!o.err.empty())
+        if (!o.err.empty()) {
           EXPECT_EQ(o.err, "kwartel: warning: " + scenario.output +
                                " is in place, but syncing its folder failed (.: injected failure)\n");
+        }
         continue;
       }
       EXPECT_EQ(now, oldBytes);
@@ -250,16 +230,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, ReleaseFullDisk,
 // run-time error 5 naming the folder before anything is written.
 TEST(ReleaseUnwritableFolder, TelixFolderWhereNothingCanBeCreated) {
   BinaryFolder run;
-  std::string keys =
-      "020\n"
-      "nn"
-      "\n"
-      "nnnnnn"
-      "\n\n"
-      "nn"
-      "/proc/1\n"
-      "n";
-  test::BinaryResult result = test::runBinary(KWARTEL_BINARY, {}, run.folder.path(), keys);
+  test::BinaryResult result = test::runBinary(KWARTEL_BINARY, {}, run.folder.path(), test::telixDialogue("/proc/1"));
   EXPECT_EQ(result.exitCode, 5) << result.err;
   EXPECT_EQ(result.err.rfind("Runtime error 5: creating a file in the folder (/proc/1: ", 0), 0u) << result.err;
   EXPECT_FALSE(contains(result.out, finishedRun)) << result.out;
@@ -331,15 +302,7 @@ TEST_P(ReleaseReadOnlyFolder, KeepsTheOldFileAndLeavesNothing) {
 INSTANTIATE_TEST_SUITE_P(Folders, ReleaseReadOnlyFolder,
                          ::testing::Values(ReadOnlyCase{"TelixFolder",
                                                         {},
-                                                        "020\n"
-                                                        "nn"
-                                                        "\n"
-                                                        "nnnnnn"
-                                                        "\n\n"
-                                                        "nn"
-                                                        "telix\n"
-                                                        "n"
-                                                        "O",
+                                                        test::telixDialogue("telix") + test::overwriteOldDirectory,
                                                         "telix",
                                                         "TELIX.FON"},
                                            ReadOnlyCase{"ReportFolder", {"EXPORT"}, exportAnswers, "", "KWARTEL.TXT"}),
@@ -441,22 +404,8 @@ TEST_P(ReleaseSignalMidRun, KeepsTheOldFileAndRemovesTheTemporary) {
   EXPECT_EQ(run.folder.names().size(), 3u) << "a temporary file was left";
 }
 
-const std::string telixManual =
-    "020\n"
-    "nn"
-    "\n"
-    "nnnnnn"
-    "\n\n"
-    "nn"
-    "\n"
-    "j"
-    "O";
-const std::string exportManual =
-    "020\n"
-    "n"
-    "\n"
-    "nnnnn"
-    "j";
+const std::string telixManual = test::telixDialogue("", 'j') + test::overwriteOldDirectory;
+const std::string exportManual = test::reportDialogue('j');
 
 INSTANTIATE_TEST_SUITE_P(Signals, ReleaseSignalMidRun,
                          ::testing::Values(SignalCase{"InterruptPhoneDirectory", {}, telixManual, "TELIX.FON", SIGINT},
@@ -517,8 +466,7 @@ TEST_P(ReleaseTerminalInterrupt, RestoresTheTerminalAndKeepsTheFiles) {
     session.send("C-c");
     ASSERT_TRUE(session.waitForText("EXIT=130")) << session.screen();
   }
-  session.type("stty -a | tr ' ' '\\n' | grep -x -e icanon -e echo | tr '\\n' ' '; echo STTY");
-  EXPECT_TRUE(session.waitForText("icanon echo STTY")) << session.screen();
+  test::expectTerminalRestored(session);
   EXPECT_EQ(folder.names(), names);
   EXPECT_EQ(folder.read("TELIX.FON"), oldBytesOf("TELIX.FON"));
   EXPECT_EQ(folder.read("PTTBASIS.DAT"), baseAreas);

@@ -18,6 +18,7 @@
 #include "console/scripted_backend.h"
 #include "list/run_state.h"
 #include "platform/posix_file_system.h"
+#include "platform/program_end.h"
 
 namespace kwartel::test {
 
@@ -96,6 +97,60 @@ inline std::string words16(const std::vector<int>& values) {
   return bytes;
 }
 
+// A finished phone directory's 64-byte header: identification, version 1,
+// the count, 56 zeros.
+inline std::string telixHeader(int count) {
+  return std::string("\x1A\x29\x2B\x2E", 4) + words16({1, count}) + std::string(56, '\0');
+}
+
+// The dialogue of a run without option answered as a user who takes every
+// default, with 020 as the own area code (a known one); the Telix folder and
+// the answer to "confirm every BBS by hand?" as given. A run that meets an
+// old TELIX.FON asks next whether to replace it.
+inline std::string telixDialogue(const std::string& telixFolder = "", char byHand = 'n') {
+  return std::string("020\n")  // the own area code
+         + "n"                 // only the BBSes of the own base area?
+         + "n"                 // mark those of the own base area?
+         + "\n"                // the modem's highest speed: 14400
+         + "n"                 // only what that speed reaches?
+         + "n"                 // only new BBSes?
+         + "n"                 // only BBSes open 24 hours?
+         + "n"                 // drop BBSes without a number?
+         + "n"                 // only BBSes with a keyword?
+         + "n"                 // mark BBSes with a keyword?
+         + "\n"                // the protocol: Zmodem
+         + "\n"                // the emulation: ANSI
+         + "n"                 // a global password?
+         + "n"                 // a global script?
+         + telixFolder + "\n"  // the Telix folder
+         + byHand;             // confirm every BBS by hand?
+}
+// The same for EXPORT, which asks neither the markings nor the Telix
+// settings, and replaces KWARTEL.TXT without asking.
+inline std::string reportDialogue(char byHand = 'n') {
+  return std::string("020\n")  // the own area code
+         + "n"                 // only the BBSes of the own base area?
+         + "\n"                // the modem's highest speed: 14400
+         + "n"                 // only what that speed reaches?
+         + "n"                 // only new BBSes?
+         + "n"                 // only BBSes open 24 hours?
+         + "n"                 // drop BBSes without a number?
+         + "n"                 // only BBSes with a keyword?
+         + byHand;             // confirm every BBS by hand?
+}
+// The answer to "TELIX.FON bestaat reeds!" that replaces the old directory.
+inline const std::string overwriteOldDirectory = "O";
+
+// Runs `step`, which may end the program: the exit code it ended with, or
+// nothing when it returned.
+template <typename Step>
+std::optional<int> exitCodeOf(Step&& step) {
+  try {
+    step();
+  } catch (const ProgramEnd& end) { return end.exitCode; }
+  return std::nullopt;
+}
+
 // Text of `length` cells from (column, row), as code page 437 bytes.
 inline std::string screenText(const ScreenBuffer& screen, int column, int row, int length) {
   std::string text;
@@ -133,22 +188,35 @@ struct ScriptedRun {
 
 namespace kwartel::test {
 
+// An environment in which no variable is set.
+inline const EnvironmentLookup noEnvironment = [](const std::string&) -> std::optional<std::string> {
+  return std::nullopt;
+};
+
+// The whole program in-process on `console` and `files`, with a self-check
+// that passes (or fails, when the program file is not `intact`) and no
+// multitasker: its exit code.
+inline int runWholeProgram(Console& console, FileSystem& files, std::vector<std::string> arguments, bool intact = true,
+                           const EnvironmentLookup& environment = noEnvironment) {
+  FixedSelfCheck selfCheck(intact);
+  NoMultitasker multitasker;
+  ProgramContext context{console, files, selfCheck, multitasker, environment, std::move(arguments)};
+  return runProgram(context);
+}
+
 // The whole program in-process, on a scripted console in a temporary folder.
 struct ProgramRun {
   explicit ProgramRun(std::string keys = {}) : backend(std::move(keys)), console(backend), files(folder.path()) {}
 
   int run(std::vector<std::string> arguments = {}, bool intact = true) {
-    FixedSelfCheck selfCheck(intact);
-    NoMultitasker multitasker;
-    ProgramContext context{console, files, selfCheck, multitasker, environment, std::move(arguments)};
-    return runProgram(context);
+    return runWholeProgram(console, files, std::move(arguments), intact, environment);
   }
 
   TempFolder folder;
   ScriptedBackend backend;
   Console console;
   PosixFileSystem files;
-  EnvironmentLookup environment = [](const std::string&) -> std::optional<std::string> { return std::nullopt; };
+  EnvironmentLookup environment = noEnvironment;
   const ScreenBuffer& screen() const { return console.screen(); }
 };
 

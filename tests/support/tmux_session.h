@@ -2,14 +2,17 @@
 // A real terminal for journeys: a tmux server on a private socket with one
 // session of a given size running a plain shell. Every wait polls with a
 // deadline, so a journey ends in a few seconds at most; the server is killed
-// when the session object goes.
+// and its socket removed when the session object goes.
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -72,12 +75,19 @@ class TmuxSession {
             shellQuoted(shell),
         &status);
     started_ = status == 0;
+    if (started_) socketPath_ = display("#{socket_path}");
   }
-  ~TmuxSession() { run(tmux() + " kill-server >/dev/null 2>&1"); }
+  // A killed server leaves its socket file behind.
+  ~TmuxSession() {
+    run(tmux() + " kill-server >/dev/null 2>&1");
+    std::error_code ignored;
+    if (!socketPath_.empty()) std::filesystem::remove(socketPath_, ignored);
+  }
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;
 
   bool started() const { return started_; }
+  const std::string& socketPath() const { return socketPath_; }
 
   // Keys in tmux's names (Escape, Up, C-c) or literal text with `literal`.
   void send(const std::string& keys, bool literal = false) {
@@ -115,7 +125,20 @@ class TmuxSession {
  private:
   std::string tmux() const { return "LC_ALL=C.UTF-8 tmux -L " + socket_ + " -f /dev/null"; }
   std::string socket_;
+  std::string socketPath_;
   bool started_ = false;
 };
+
+// The terminal is back in its cooked state (the shell's stty shows icanon and
+// echo on, not off) and on its normal screen. The marker after the answer is
+// worked out by the shell, so the typed command line does not satisfy the wait.
+inline void expectTerminalRestored(TmuxSession& session) {
+  session.type(
+      "stty -a | tr ' ' '\\n' | grep -x -e icanon -e -icanon -e echo -e -echo | tr '\\n' ' '; echo STTY-$((1+1))");
+  ASSERT_TRUE(session.waitForText("STTY-2")) << session.screen();
+  std::string screen = session.screen();
+  EXPECT_NE(screen.find("\nicanon echo STTY-2"), std::string::npos) << screen;
+  EXPECT_EQ(session.display("#{alternate_on}"), "0");
+}
 
 }  // namespace kwartel::test
