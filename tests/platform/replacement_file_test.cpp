@@ -142,7 +142,7 @@ TEST(PlatformReplacementFile, FailureAtEveryStepKeepsTheOldFileAndLeavesNoTempor
       if (!status.ok()) return {status.code, "write"};
     }
     auto result = output->commit();
-    if (result.committed() && !result.status.ok()) EXPECT_EQ(result.step, CommitStep::folderSync);
+    if (result.committed() && !result.status.ok()) { EXPECT_EQ(result.step, CommitStep::folderSync); }
     return {result.status.code, commitStepName(result.step)};
   };
 
