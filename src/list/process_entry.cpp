@@ -1,6 +1,5 @@
 #include "list/process_entry.h"
 
-#include <limits>
 #include <stdexcept>
 
 #include "list/list_layout.h"
@@ -122,18 +121,6 @@ std::uint8_t baudCodeForMaxSpeed(long maxSpeed) {
   for (const LineSpeed& f : lineSpeeds)
     if (maxSpeed >= f.rate) code = f.baudCode;
   return code;
-}
-
-std::int16_t normalisedEntryAreaCode(std::string_view areaCodePart) {
-  if (areaCodePart.empty()) return 0;
-  // The table keeps area codes without their leading 0 and, beyond two
-  // digits, with the last digit as 0: all exchanges of one code share a row.
-  BoundedText<255> digits(areaCodePart.substr(1));
-  if (digits.size() > 2) digits[digits.size() - 1] = '0';
-  long long value = 0;
-  if (!parseDosInteger(digits.view(), value)) return 0;
-  if (value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max()) return 0;
-  return static_cast<std::int16_t>(value);
 }
 
 ManualChoice processEntry(RunState& state) {

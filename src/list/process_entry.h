@@ -10,21 +10,12 @@
 
 namespace kwartel {
 
-// Entries whose line holds one of these texts are never converted (unless a
-// keyword match with "only keyword", or the off-line report, selects them).
-inline constexpr std::string_view exclusionTexts[] = {"De Kwartelslag BBS", "099  -123456", "099  -654321"};
-
 // Reads the entry line in state.currentLine and its description lines from
 // state.list, judges the entry and counts it. Leaves in currentLine the last
 // line it read: empty when the block has ended, the second description line
 // when the block goes on. Returns what the user chose on the manual
 // selection form: keep when the form was not shown.
 ManualChoice processEntry(RunState& state);
-
-// The area code of an entry in the normalised form of the base-area table:
-// the leading 0 dropped, the last digit replaced by 0 when more than two
-// digits remain; 0 when the text is not a number.
-std::int16_t normalisedEntryAreaCode(std::string_view areaCodePart);
 
 // Telix's baud code for a line speed of `maxSpeed` (1200: 1, 2400: 2,
 // 9600: 4, 14400 and 19200: 5, 28800: 6), for entries that no speed flag

@@ -1,7 +1,8 @@
 #include "list/selection_rules.h"
 
+#include <limits>
+
 #include "list/list_layout.h"
-#include "list/process_entry.h"
 #include "platform/dos_text.h"
 
 namespace kwartel {
@@ -17,6 +18,18 @@ constexpr std::string_view baseAreaMark = "[!]";
 constexpr std::string_view keywordMark = "[S]";
 
 }  // namespace
+
+std::int16_t normalisedEntryAreaCode(std::string_view areaCodePart) {
+  if (areaCodePart.empty()) return 0;
+  // The table keeps area codes without their leading 0 and, beyond two
+  // digits, with the last digit as 0: all exchanges of one code share a row.
+  BoundedText<255> digits(areaCodePart.substr(1));
+  if (digits.size() > 2) digits[digits.size() - 1] = '0';
+  long long value = 0;
+  if (!parseDosInteger(digits.view(), value)) return 0;
+  if (value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max()) return 0;
+  return static_cast<std::int16_t>(value);
+}
 
 void prefixName(BbsEntry& entry, std::string_view mark) {
   BoundedText<25> marked(mark);

@@ -11,6 +11,15 @@
 
 namespace kwartel {
 
+// Entries whose line holds one of these texts are never converted (unless a
+// keyword match with "only keyword", or the off-line report, selects them).
+inline constexpr std::string_view exclusionTexts[] = {"De Kwartelslag BBS", "099  -123456", "099  -654321"};
+
+// The area code of an entry in the normalised form of the base-area table:
+// the leading 0 dropped, the last digit replaced by 0 when more than two
+// digits remain; 0 when the text is not a number.
+std::int16_t normalisedEntryAreaCode(std::string_view areaCodePart);
+
 // What the rules learn about one entry and need again at a later step.
 struct EntryJudgement {
   bool offlineEntry = false;   // columns 32..46 hold "OFFLINE"

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "list/selection_rules.h"
 #include "support/test_support.h"
 
 namespace kwartel {

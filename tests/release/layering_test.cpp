@@ -1,0 +1,121 @@
+// The layers of src/ point down only:
+//   app -> output -> list -> basearea -> console -> platform
+// (the writers read the run's state of list/, whose state holds the
+// base-area table). Inside list/ the entry parser stands above the rules and
+// the manual selection form it calls, and they above the records they work
+// on. The build links the layers as libraries, but an upward include links
+// cleanly, so this test reads every #include "..." of src/ and names each
+// one that points up.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace kwartel {
+namespace {
+
+struct Include {
+  std::string file;    // the including file, relative to src/ ("list/run_state.h")
+  std::string target;  // as written between the quotes
+  int line = 0;
+};
+
+const std::map<std::string, int> layerRank = {{"platform", 0}, {"console", 1}, {"basearea", 2},
+                                              {"list", 3},     {"output", 4},  {"app", 5}};
+
+// Within list/: the files of the entry parser, of the rules and of the form
+// by their stem; every other file of list/ is a record below them.
+int listRank(const std::string& path) {
+  std::string stem = std::filesystem::path(path).stem().string();
+  if (stem == "process_entry") return 2;
+  if (stem == "selection_rules" || stem == "manual_selection") return 1;
+  return 0;
+}
+
+std::string layerOf(const std::string& path) { return path.substr(0, path.find('/')); }
+
+// Every include that points up, or names no layer, as "file:line: text".
+std::vector<std::string> upwardIncludes(const std::vector<Include>& includes) {
+  std::vector<std::string> wrong;
+  for (const Include& include : includes) {
+    const std::string where = include.file + ":" + std::to_string(include.line) + ": \"" + include.target + "\"";
+    auto from = layerRank.find(layerOf(include.file));
+    auto to = layerRank.find(layerOf(include.target));
+    if (from == layerRank.end() || to == layerRank.end()) {
+      wrong.push_back(where + " is in no layer");
+      continue;
+    }
+    if (to->second > from->second) {
+      wrong.push_back(where + " points up from " + from->first + " to " + to->first);
+      continue;
+    }
+    if (from->first == "list" && to->first == "list" && listRank(include.target) > listRank(include.file))
+      wrong.push_back(where + " points up within list");
+  }
+  return wrong;
+}
+
+std::vector<Include> includesOfSources() {
+  const std::filesystem::path src = std::filesystem::path(KWARTEL_SOURCE_DIR) / "src";
+  const std::regex quoted(R"re(^\s*#\s*include\s*"([^"]+)")re");
+  std::vector<Include> includes;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(src)) {
+    if (!item.is_regular_file()) continue;
+    const std::string extension = item.path().extension().string();
+    if (extension != ".h" && extension != ".cpp") continue;
+    const std::string file = std::filesystem::relative(item.path(), src).generic_string();
+    std::ifstream in(item.path());
+    std::string text;
+    for (int line = 1; std::getline(in, text); ++line) {
+      std::smatch match;
+      if (std::regex_search(text, match, quoted)) includes.push_back({file, match[1].str(), line});
+    }
+  }
+  return includes;
+}
+
+TEST(ReleaseLayering, NoIncludeOfTheSourcesPointsUp) {
+  std::vector<Include> includes = includesOfSources();
+  // The reader found the sources: the program's own includes are there.
+  ASSERT_GT(includes.size(), 100u);
+  std::vector<std::string> wrong = upwardIncludes(includes);
+  EXPECT_TRUE(wrong.empty()) << [&] {
+    std::string all;
+    for (const std::string& w : wrong) all += w + "\n";
+    return all;
+  }();
+}
+
+TEST(ReleaseLayering, TheCheckNamesEveryKindOfUpwardInclude) {
+  struct Case {
+    const char* what;
+    Include include;
+    bool wrong;
+  } cases[] = {
+      {"down a layer", {"app/program.cpp", "console/console.h", 1}, false},
+      {"down several layers", {"output/text_export.cpp", "platform/replacement_file.h", 1}, false},
+      {"within a layer", {"console/console.cpp", "console/screen_buffer.h", 1}, false},
+      {"the writers read the run's state", {"output/output_writer.h", "list/run_state.h", 1}, false},
+      {"the run's state holds the base-area table", {"list/run_state.h", "basearea/base_area_table.h", 1}, false},
+      {"the parser calls the rules", {"list/process_entry.cpp", "list/selection_rules.h", 1}, false},
+      {"the rules read the records", {"list/selection_rules.h", "list/run_state.h", 1}, false},
+      {"platform up to console", {"platform/dos_text.cpp", "console/console.h", 1}, true},
+      {"console up to app", {"console/prompts.cpp", "app/program.h", 1}, true},
+      {"list up to output", {"list/run_state.h", "output/output_writer.h", 1}, true},
+      {"basearea up to list", {"basearea/base_area_file.cpp", "list/run_state.h", 1}, true},
+      {"the rules up to the entry parser", {"list/selection_rules.cpp", "list/process_entry.h", 1}, true},
+      {"the form up to the entry parser", {"list/manual_selection.cpp", "list/process_entry.h", 1}, true},
+      {"a record up to the rules", {"list/run_state.h", "list/selection_rules.h", 1}, true},
+      {"a folder that is no layer", {"app/main.cpp", "support/test_support.h", 1}, true},
+      {"a file outside the layers", {"stray.cpp", "platform/dos_text.h", 1}, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(upwardIncludes({c.include}).size(), c.wrong ? 1u : 0u) << c.what;
+}
+
+}  // namespace
+}  // namespace kwartel
