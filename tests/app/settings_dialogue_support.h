@@ -66,32 +66,32 @@ struct DialogueRun {
   RunState state;
 };
 
-// Which question a screen shows: its number, "M" for the menu of an unknown
-// area code, "?" for anything else.
+// Which question a screen shows, by what it asks ("menu" for the menu of an
+// unknown area code), "?" for anything else.
 inline std::string questionOnScreen(const ScreenBuffer& screen) {
   struct Known {
     std::string_view id;
     std::string_view start;
   };
   static constexpr Known known[] = {
-      {"1", "Type uw netnummer in"},
-      {"M", "Netnummer niet herkend!"},
-      {"2", "Alleen BBS-en in uw basisgebied"},
-      {"3", "Wel BBS-en in uw basisgebied"},
-      {"4", "Hoogste lijnsnelheid"},
-      {"5", "Selekteer alleen BBS-en die max. snelheid"},
-      {"6", "Alleen nieuwe"},
-      {"7", "Selekteer alleen BBS-en die 24"},
-      {"8", "Verwijder BBS-en"},
-      {"9", "Alleen BBS-en met een sleutelwoord"},
-      {"10", "Wel BBS-en met een sleutelwoord"},
-      {"11", "Wat is het sleutelwoord"},
-      {"12", "Selekteer standaard protocol"},
-      {"13", "Selekteer standaard emulatie"},
-      {"14", "Voeg een globaal paswoord"},
-      {"15", "Voeg een globaal script"},
-      {"16", "In welke directory"},
-      {"17", "Wilt U handmatig"},
+      {"areaCode", "Type uw netnummer in"},
+      {"menu", "Netnummer niet herkend!"},
+      {"onlyBaseArea", "Alleen BBS-en in uw basisgebied"},
+      {"markBaseArea", "Wel BBS-en in uw basisgebied"},
+      {"speed", "Hoogste lijnsnelheid"},
+      {"onlyMaxSpeed", "Selekteer alleen BBS-en die max. snelheid"},
+      {"onlyNew", "Alleen nieuwe"},
+      {"only24Hours", "Selekteer alleen BBS-en die 24"},
+      {"dropNoNumber", "Verwijder BBS-en"},
+      {"onlyKeyword", "Alleen BBS-en met een sleutelwoord"},
+      {"markKeyword", "Wel BBS-en met een sleutelwoord"},
+      {"keyword", "Wat is het sleutelwoord"},
+      {"protocol", "Selekteer standaard protocol"},
+      {"emulation", "Selekteer standaard emulatie"},
+      {"password", "Voeg een globaal paswoord"},
+      {"script", "Voeg een globaal script"},
+      {"telixFolder", "In welke directory"},
+      {"byHand", "Wilt U handmatig"},
   };
   std::string row = screenRow(screen, workAreaRow);
   for (const Known& k : known)
@@ -101,14 +101,15 @@ inline std::string questionOnScreen(const ScreenBuffer& screen) {
 
 inline constexpr std::string_view bareAreaCodeQuestion = "Type uw netnummer in (daarna ENTER):";
 
-// The questions in the order they were asked, e.g. "1 2 3 4". Several key
+// The questions in the order they were asked, e.g. "areaCode onlyBaseArea".
+// Several key
 // reads of one question (a line being typed, a choice being stepped) count
 // once; the area-code question counts again each time it starts afresh.
 inline std::string questionsAsked(const std::vector<ScreenBuffer>& snapshots) {
   std::string result, last;
   for (const ScreenBuffer& screen : snapshots) {
     std::string id = questionOnScreen(screen);
-    bool fresh = id == "1" && screenRow(screen, workAreaRow) == bareAreaCodeQuestion;
+    bool fresh = id == "areaCode" && screenRow(screen, workAreaRow) == bareAreaCodeQuestion;
     if (id == last && !fresh) continue;
     if (!result.empty()) result += ' ';
     result += id;
@@ -120,7 +121,8 @@ inline std::string questionsAsked(const std::vector<ScreenBuffer>& snapshots) {
 // A key read that belongs to one of the dialogue's line inputs.
 inline bool atLineInput(const ScreenBuffer& screen) {
   std::string id = questionOnScreen(screen);
-  return id == "1" || id == "11" || id == "16" || screenRow(screen, workAreaRow + 1).starts_with("Globaal ");
+  return id == "areaCode" || id == "keyword" || id == "telixFolder" ||
+         screenRow(screen, workAreaRow + 1).starts_with("Globaal ");
 }
 
 // A row from `column` on, as runs of one foreground colour: "7:Alleen |14:N".
@@ -163,26 +165,27 @@ inline std::string flagsOn(const ConversionSettings& s) {
 }
 
 // Keys that bring a Telix run with the code 050 (known) to each question,
-// every earlier question answered with its default.
+// named by what it asks, every earlier question answered with its default;
+// passwordInput and scriptInput answer yes to get to the text's input.
 namespace to {
-inline const std::string q2 = "050\r";
-inline const std::string q3 = q2 + "N";
-inline const std::string q4 = q3 + "N";
-inline const std::string q5 = q4 + "\r";
-inline const std::string q6 = q5 + "N";
-inline const std::string q7 = q6 + "N";
-inline const std::string q8 = q7 + "N";
-inline const std::string q9 = q8 + "N";
-inline const std::string q10 = q9 + "N";
-inline const std::string q11 = q9 + "J";
-inline const std::string q12 = q10 + "N";
-inline const std::string q13 = q12 + "\r";
-inline const std::string q14 = q13 + "\r";
-inline const std::string password = q14 + "J";
-inline const std::string q15 = q14 + "N";
-inline const std::string script = q15 + "J";
-inline const std::string q16 = q15 + "N";
-inline const std::string q17 = q16 + "\r";
+inline const std::string onlyBaseArea = "050\r";
+inline const std::string markBaseArea = onlyBaseArea + "N";
+inline const std::string speed = markBaseArea + "N";
+inline const std::string onlyMaxSpeed = speed + "\r";
+inline const std::string onlyNew = onlyMaxSpeed + "N";
+inline const std::string only24Hours = onlyNew + "N";
+inline const std::string dropNoNumber = only24Hours + "N";
+inline const std::string onlyKeyword = dropNoNumber + "N";
+inline const std::string markKeyword = onlyKeyword + "N";
+inline const std::string keyword = onlyKeyword + "J";
+inline const std::string protocol = markKeyword + "N";
+inline const std::string emulation = protocol + "\r";
+inline const std::string passwordQuestion = emulation + "\r";
+inline const std::string passwordInput = passwordQuestion + "J";
+inline const std::string scriptQuestion = passwordQuestion + "N";
+inline const std::string scriptInput = scriptQuestion + "J";
+inline const std::string telixFolder = scriptQuestion + "N";
+inline const std::string byHand = telixFolder + "\r";
 inline const std::string menu = "05a8\r";
 }  // namespace to
 

@@ -84,40 +84,63 @@ struct WalkCase {
 
 constexpr OutputMode telix = OutputMode::telixDirectory;
 constexpr OutputMode textExport = OutputMode::textExport;
-// The Telix questions 12 to 16 with their defaults.
+// The Telix settings (protocol, emulation, password, script, folder) with
+// their defaults.
 const std::string telixDefaults = "\r\rNN\r";
 
 const WalkCase walks[] = {
     {"TelixAllDefaults", telix, false, "050\rNN\rNNNNNN" + telixDefaults + "N",
-     "1 2 3 4 5 6 7 8 9 10 12 13 14 15 16 17", "", 1},
-    {"TelixJAtQuestion2SkipsQuestions3And8", telix, false, "050\rJ\rNNNNN" + telixDefaults + "N",
-     "1 2 4 5 6 7 9 10 12 13 14 15 16 17", "onlyBaseArea dropNoNumber", 1},
+     "areaCode onlyBaseArea markBaseArea speed onlyMaxSpeed onlyNew only24Hours dropNoNumber onlyKeyword markKeyword "
+     "protocol emulation password script telixFolder byHand",
+     "", 1},
+    {"TelixOnlyBaseAreaSkipsItsMarkingAndTheNumberQuestion", telix, false, "050\rJ\rNNNNN" + telixDefaults + "N",
+     "areaCode onlyBaseArea speed onlyMaxSpeed onlyNew only24Hours onlyKeyword markKeyword protocol emulation password "
+     "script telixFolder byHand",
+     "onlyBaseArea dropNoNumber", 1},
     {"TelixMarksAndDropsAndMarksKeyword", telix, false, "0590\rNJ\rNNNJNJzoek\r" + telixDefaults + "N",
-     "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17", "markBaseArea dropNoNumber markKeyword", 2, "zoek"},
-    {"TelixJAtQuestion9SkipsQuestion10", telix, false, "050\rNN\rNNNNJBBS\r" + telixDefaults + "N",
-     "1 2 3 4 5 6 7 8 9 11 12 13 14 15 16 17", "onlyKeyword", 1, "BBS"},
+     "areaCode onlyBaseArea markBaseArea speed onlyMaxSpeed onlyNew only24Hours dropNoNumber onlyKeyword markKeyword "
+     "keyword protocol emulation password script telixFolder byHand",
+     "markBaseArea dropNoNumber markKeyword", 2, "zoek"},
+    {"TelixOnlyKeywordSkipsTheKeywordMarking", telix, false, "050\rNN\rNNNNJBBS\r" + telixDefaults + "N",
+     "areaCode onlyBaseArea markBaseArea speed onlyMaxSpeed onlyNew only24Hours dropNoNumber onlyKeyword keyword "
+     "protocol emulation password script telixFolder byHand",
+     "onlyKeyword", 1, "BBS"},
     {"TelixEveryYesInLowerAndUpperCase", telix, false, "02153\rj\rJjJjmodem\r\r\rJgeheim\rjlogon.slt\rC:\\TELIX\rJ",
-     "1 2 4 5 6 7 9 11 12 13 14 15 16 17",
+     "areaCode onlyBaseArea speed onlyMaxSpeed onlyNew only24Hours onlyKeyword keyword protocol emulation password "
+     "script telixFolder byHand",
      "onlyBaseArea onlyMaxSpeed onlyNew only24Hours dropNoNumber onlyKeyword manualSelection", 3, "modem", "geheim",
      "logon.slt", "C:\\TELIX\\"},
-    {"TelixUnknownCodeGoOnSkipsQuestions2And3", telix, false, "05a8\rD\rNNNNNN" + telixDefaults + "N",
-     "1 M 4 5 6 7 8 9 10 12 13 14 15 16 17", "", 0},
+    {"TelixUnknownCodeGoOnSkipsTheBaseAreaQuestions", telix, false, "05a8\rD\rNNNNNN" + telixDefaults + "N",
+     "areaCode menu speed onlyMaxSpeed onlyNew only24Hours dropNoNumber onlyKeyword markKeyword protocol emulation "
+     "password script telixFolder byHand",
+     "", 0},
     {"TelixEmptyTableLeadsToTheMenu", telix, true, "050\rD\rNNNJNN" + telixDefaults + "N",
-     "1 M 4 5 6 7 8 9 10 12 13 14 15 16 17", "dropNoNumber", 0},
+     "areaCode menu speed onlyMaxSpeed onlyNew only24Hours dropNoNumber onlyKeyword markKeyword protocol emulation "
+     "password script telixFolder byHand",
+     "dropNoNumber", 0},
     {"MenuOAndOtherKeysAskAgain", telix, false, "099\rO098\rX050\rNN\rNNNNNN" + telixDefaults + "N",
-     "1 M 1 M 1 2 3 4 5 6 7 8 9 10 12 13 14 15 16 17", "", 1},
+     "areaCode menu areaCode menu areaCode onlyBaseArea markBaseArea speed onlyMaxSpeed onlyNew only24Hours "
+     "dropNoNumber onlyKeyword markKeyword protocol emulation password script telixFolder byHand",
+     "", 1},
     {"TooShortAndEmptyCodesAskAgain", telix, false, "50\r\r050\rNN\rNNNNNN" + telixDefaults + "N",
-     "1 1 1 2 3 4 5 6 7 8 9 10 12 13 14 15 16 17", "", 1},
-    {"ExportAllDefaults", textExport, false, "050\rN\rNNNNNN", "1 2 4 5 6 7 8 9 17", "", 1},
-    {"ExportJAtQuestions2And9", textExport, false, "050\rJ\rNNNJkw\rN", "1 2 4 5 6 7 9 11 17",
+     "areaCode areaCode areaCode onlyBaseArea markBaseArea speed onlyMaxSpeed onlyNew only24Hours dropNoNumber "
+     "onlyKeyword markKeyword protocol emulation password script telixFolder byHand",
+     "", 1},
+    {"ExportAllDefaults", textExport, false, "050\rN\rNNNNNN",
+     "areaCode onlyBaseArea speed onlyMaxSpeed onlyNew only24Hours dropNoNumber onlyKeyword byHand", "", 1},
+    {"ExportOnlyBaseAreaAndOnlyKeyword", textExport, false, "050\rJ\rNNNJkw\rN",
+     "areaCode onlyBaseArea speed onlyMaxSpeed onlyNew only24Hours onlyKeyword keyword byHand",
      "onlyBaseArea dropNoNumber onlyKeyword", 1, "kw"},
-    {"ExportUnknownCodeGoOn", textExport, false, "05a8\rD\rNNNJNJ", "1 M 4 5 6 7 8 9 17",
+    {"ExportUnknownCodeGoOn", textExport, false, "05a8\rD\rNNNJNJ",
+     "areaCode menu speed onlyMaxSpeed onlyNew only24Hours dropNoNumber onlyKeyword byHand",
      "dropNoNumber manualSelection", 0},
     // A special key is two key presses: 0 (a no) and its scan code (a no
-    // as well, for the next question): here at questions 2 and 3 and at 5
-    // and 6.
+    // as well, for the next question): here at the two base-area questions
+    // and at the maximum-speed and new-BBS questions.
     {"SpecialKeysAnswerTwoQuestions", telix, false, std::string("050\r\0;\r\0HJNNN", 13) + telixDefaults + "N",
-     "1 2 3 4 5 6 7 8 9 10 12 13 14 15 16 17", "only24Hours", 1},
+     "areaCode onlyBaseArea markBaseArea speed onlyMaxSpeed onlyNew only24Hours dropNoNumber onlyKeyword markKeyword "
+     "protocol emulation password script telixFolder byHand",
+     "only24Hours", 1},
 };
 
 void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
@@ -186,41 +209,12 @@ TEST(AppDialogueAreaCode, TheLastRowWithTheNumberBecomesTheOwnArea) {
 // ---------------------------------------------------------------------------
 // The choices.
 
-struct SpeedCase {
-  int spaces;
-  int choice;
-  long speed;
-};
-
-TEST(AppDialogueChoice, SpeedStartsAt14400AndWrapsAfter28800) {
-  const SpeedCase cases[] = {{0, 4, 14400}, {1, 5, 19200}, {2, 6, 28800}, {3, 1, 1200}, {6, 4, 14400}, {7, 5, 19200}};
-  for (const SpeedCase& c : cases) {
-    SCOPED_TRACE(c.spaces);
-    DialogueRun run(test::to::q4 + std::string(c.spaces, ' ') + "\rNNNNNN" + telixDefaults + "N");
-    ASSERT_EQ(run.run(), std::nullopt);
-    EXPECT_EQ(run.settings().speedChoice, c.choice);
-    EXPECT_EQ(run.settings().maxSpeed, c.speed);
-  }
-}
-
-TEST(AppDialogueChoice, ProtocolTwoSpacesGoThroughQuitToAscii) {
-  DialogueRun run(test::to::q12 + "  \r\rNN\rN");
-  ASSERT_EQ(run.run(), std::nullopt);
-  EXPECT_EQ(run.settings().protocolChoice, 1);
-  EXPECT_STREQ(protocolTable[run.settings().protocolChoice].name, "ASCII");
-}
-
-TEST(AppDialogueChoice, EmulationOneSpaceGivesTty) {
-  DialogueRun run(test::to::q13 + " \rNN\rN");
-  ASSERT_EQ(run.run(), std::nullopt);
-  EXPECT_EQ(run.settings().emulationChoice, 1);
-  EXPECT_STREQ(emulationTable[run.settings().emulationChoice].name, "TTY");
-}
+// The stepping itself: AppDialogueChoice in the screen tests.
 
 TEST(AppDialogueChoice, KeysOtherThanSpaceChangeNothing) {
   // A letter, a special key (two presses) and a digit at each choice.
   const std::string others("X\0H7", 4);
-  DialogueRun run(test::to::q4 + others + "\rNNNNNN" + others + "\r" + others + "\rNN\rN");
+  DialogueRun run(test::to::speed + others + "\rNNNNNN" + others + "\r" + others + "\rNN\rN");
   ASSERT_EQ(run.run(), std::nullopt);
   EXPECT_EQ(run.backend.keysLeft(), 0u);
   EXPECT_EQ(run.settings().speedChoice, 4);
@@ -251,7 +245,7 @@ TEST(AppDialogueInput, TheTelixFolderEndsInABackslash) {
       {"C:\\TELIX", "C:\\TELIX\\"}, {"C:\\TELIX\\", "C:\\TELIX\\"}, {"C:", "C:\\"}, {"", ""}, {"telix", "telix\\"}};
   for (const DirectoryCase& c : cases) {
     SCOPED_TRACE(c.typed);
-    DialogueRun run(test::to::q16 + c.typed + "\rN");
+    DialogueRun run(test::to::telixFolder + c.typed + "\rN");
     ASSERT_EQ(run.run(), std::nullopt);
     const ConversionSettings& s = run.settings();
     EXPECT_EQ(s.telixDirectory.view(), c.stored);
@@ -303,7 +297,7 @@ TEST(AppDialogueInput, LongAnswersKeepWhatTheirFieldHolds) {
   const std::string password = "PASSWORD-0123456789-abcdefghij";           // 30
   std::string script;
   for (int i = 0; i < 300; ++i) script.push_back(static_cast<char>('a' + i % 26));
-  DialogueRun run(test::to::q11 + keyword + "\r\r\rJ" + password + "\rJ" + script + "\r\rN");
+  DialogueRun run(test::to::keyword + keyword + "\r\r\rJ" + password + "\rJ" + script + "\r\rN");
   ASSERT_EQ(run.run(), std::nullopt);
   const ConversionSettings& s = run.settings();
   EXPECT_EQ(s.keyword.view(), keyword.substr(0, 20));
@@ -314,14 +308,14 @@ TEST(AppDialogueInput, LongAnswersKeepWhatTheirFieldHolds) {
 
 TEST(AppDialogueInput, ThePasswordIsNeverShownInClear) {
   const std::string password = "PASSWORD-0123456789-abcdefghij";  // 30
-  DialogueRun run(test::to::password + password + "\rN\rN");
+  DialogueRun run(test::to::passwordInput + password + "\rN\rN");
   ASSERT_EQ(run.run(), std::nullopt);
   const auto& shots = run.backend.snapshots;
   for (const ScreenBuffer& shot : shots)
     for (int row = 1; row <= 25; ++row)
       EXPECT_EQ(screenRow(shot, row).find("PASS"), std::string::npos) << row << ": " << screenRow(shot, row);
   // At the Enter that ends the input: one star per character typed, yellow.
-  std::size_t enterRead = test::to::password.size() + password.size();
+  std::size_t enterRead = test::to::passwordInput.size() + password.size();
   ASSERT_LT(enterRead, shots.size());
   EXPECT_EQ(test::look(shots[enterRead], 7), "7:Globaal paswoord: |14:" + std::string(30, '*'));
 }
@@ -351,20 +345,20 @@ struct AbortCase {
 
 TEST(AppDialogueAbort, EscAtAQuestionTheMenuOrAChoiceEndsTheRun) {
   const AbortCase cases[] = {
-      {"question 2", test::to::q2 + "\x1b"},
-      {"question 5", test::to::q5 + "\x1b"},
-      {"question 14", test::to::q14 + "\x1b"},
-      {"question 17", test::to::q17 + "\x1b"},
-      {"question 17, export", "050\rN\rNNNNN\x1b", textExport},
+      {"only the base area", test::to::onlyBaseArea + "\x1b"},
+      {"only the maximum speed", test::to::onlyMaxSpeed + "\x1b"},
+      {"a global password", test::to::passwordQuestion + "\x1b"},
+      {"by hand", test::to::byHand + "\x1b"},
+      {"by hand, export", "050\rN\rNNNNN\x1b", textExport},
       {"menu, ESC", test::to::menu + "\x1b"},
       {"menu, S", test::to::menu + "S"},
       {"menu, s", test::to::menu + "s"},
-      {"speed", test::to::q4 + " \x1b"},
-      {"protocol", test::to::q12 + " \x1b"},
-      {"emulation", test::to::q13 + "\x1b"},
+      {"speed", test::to::speed + " \x1b"},
+      {"protocol", test::to::protocol + " \x1b"},
+      {"emulation", test::to::emulation + "\x1b"},
       // The scan code of a special key is a key press of its own: Alt-]
       // gives 0 and 27.
-      {"scan code 27", test::to::q5 + std::string("\0\x1b", 2)},
+      {"scan code 27", test::to::onlyMaxSpeed + std::string("\0\x1b", 2)},
   };
   for (const AbortCase& c : cases) {
     SCOPED_TRACE(c.where);

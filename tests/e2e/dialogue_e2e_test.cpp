@@ -67,23 +67,23 @@ const std::string list = test::dosLines({
 });
 
 // Every question, none with its default:
-const std::string answers = std::string("020\r")           // 1: a known area code
-                            + "N"                          // 2: not only the own base area ...
-                            + "J"                          // 3: ... but marked with [!]
-                            + "     \r"                    // 4: five steps from 14400: 9600
-                            + "J"                          // 5: only what 9600 reaches
-                            + "N"                          // 6: not only new ones
-                            + "J"                          // 7: only 24-hour BBSes
-                            + "J"                          // 8: none without a number
-                            + "N"                          // 9: not only with the keyword ...
-                            + "J"                          // 10: ... but marked with [S]
-                            + "telix\r"                    // 11: the keyword, in small letters
-                            + "    \r"                     // 12: four steps from Zmodem: Kermit
-                            + "   \r"                      // 13: three steps from ANSI: VT102
-                            + "J" + "Geheim12345678xyz\r"  // 14: 17 characters, 14 kept
-                            + "J" + "inloggen-bbs.slt\r"   // 15
-                            + "C:\\TELIX\\FON\r"           // 16: a DOS folder on drive C
-                            + "N";                         // 17: no confirming by hand
+const std::string answers = std::string("020\r")           // a known area code
+                            + "N"                          // not only the own base area ...
+                            + "J"                          // ... but marked with [!]
+                            + "     \r"                    // five steps from 14400: 9600
+                            + "J"                          // only what 9600 reaches
+                            + "N"                          // not only new ones
+                            + "J"                          // only 24-hour BBSes
+                            + "J"                          // none without a number
+                            + "N"                          // not only with the keyword ...
+                            + "J"                          // ... but marked with [S]
+                            + "telix\r"                    // the keyword, in small letters
+                            + "    \r"                     // four steps from Zmodem: Kermit
+                            + "   \r"                      // three steps from ANSI: VT102
+                            + "J" + "Geheim12345678xyz\r"  // a global password of 17 characters, 14 kept
+                            + "J" + "inloggen-bbs.slt\r"   // a global script
+                            + "C:\\TELIX\\FON\r"           // a DOS folder on drive C
+                            + "N";                         // no confirming by hand
 
 // The 86 bytes Telix reads for one BBS with the answers above: baud code 4
 // (9600), 8 data bits, 1 stop bit, the script's first 12 characters, VT102
