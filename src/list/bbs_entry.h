@@ -9,11 +9,17 @@ namespace kwartel {
 
 struct BbsEntry {
   BoundedText<25> name;
+  // Columns 1..27 without trailing blanks, before any cut or mark: the name
+  // as the list spells it, for the data exports.
+  BoundedText<27> listName;
   BoundedText<17> number;
   BoundedText<14> areaCodePart;
   BoundedText<14> localPart;
   char statusChar = ' ';
   long speed = 0;  // bits per second
+  // The speed flags that stand in their columns, whatever the user's modem
+  // reaches: bit k - 1 for speed class k (1200 up to 28800).
+  std::uint8_t speedFlagsPresent = 0;
   std::uint8_t baudCode = 0;
   long shownSpeed = 0;
   bool hasHours = false;
@@ -25,6 +31,10 @@ struct BbsEntry {
   std::uint8_t keywordPos1 = 0;
   std::uint8_t keywordPos2 = 0;
   std::uint8_t keywordLength = 0;
+  // The keyword search found the keyword in a description line, also where
+  // the position byte cannot say so (a match before the description's
+  // columns).
+  bool keywordFound = false;
   bool inBaseArea = false;
   bool selected = true;
 };

@@ -19,14 +19,18 @@ void setSpeed(RunState& state, std::string_view line) {
   const long maxSpeed = state.settings.maxSpeed;
   bool anyFlag = false;
   bool applied = false;
-  for (const LineSpeed& f : lineSpeeds) {
+  std::uint8_t present = 0;
+  for (std::size_t k = 0; k < lineSpeeds.size(); ++k) {
+    const LineSpeed& f = lineSpeeds[k];
     if (columnAt(line, f.flagColumn) != f.flag) continue;
     anyFlag = true;
+    present = static_cast<std::uint8_t>(present | (1u << k));
     if (maxSpeed < f.rate) continue;
     entry.speed = f.dialledRate;
     entry.baudCode = f.baudCode;
     applied = true;
   }
+  entry.speedFlagsPresent = present;
   if (applied) return;
   // No flag the modem reaches: a BBS that is faster answers at the user's
   // top speed; one that names no speed at all has an unknown one. Either way
@@ -36,7 +40,8 @@ void setSpeed(RunState& state, std::string_view line) {
 }
 
 void setName(BbsEntry& entry, std::string_view line) {
-  entry.name = trimTrailingSpaces(columnsOf(line, listLayout::name));
+  entry.listName = trimTrailingSpaces(columnsOf(line, listLayout::name));
+  entry.name = entry.listName.view();
 }
 
 void setNumber(BbsEntry& entry, std::string_view line) {
@@ -129,6 +134,7 @@ ManualChoice processEntry(RunState& state) {
 
   entry.keywordPos1 = 0;
   entry.keywordPos2 = 0;
+  entry.keywordFound = false;
   entry.description1.clear();
   entry.description2.clear();
   entry.selected = true;

@@ -114,6 +114,7 @@ void searchKeyword(RunState& state, std::string_view descriptionLine, std::uint8
   upperCaseInPlace(capitals);
   const std::size_t column = findText(s.keyword.view(), capitals.view());
   if (column == 0) return;
+  state.entry.keywordFound = true;
   // A match that starts before the description (columns 1..28) has a
   // position of 0 or below. Kept as a byte it wraps to 0 (column 28) or to
   // 229..255, beyond the 50 characters of any description, so the manual
