@@ -52,14 +52,22 @@ void readOption(RunState& state, const std::vector<std::string>& arguments) {
   std::string option = arguments.front().substr(0, optionCapacity);
   upperCaseInPlace(option);
   if (containsText(option, "EDIT")) runBaseAreaEditor(state.baseAreas, state.console, state.files);
-  bool offline = containsText(option, "OFFLINE");
-  if (offline || containsText(option, "EXPORT")) {
-    state.settings.outputMode = OutputMode::textExport;
-    if (offline) state.settings.offlineReport = true;
-    showExportHeader(state);
-    return;
+  // The data formats come before the report's words, so CSVOFFLINE is CSV
+  // with the dialogue and JSONEXPORT is JSON.
+  ConversionSettings& s = state.settings;
+  if (containsText(option, "CSV")) {
+    s.outputMode = OutputMode::csvExport;
+  } else if (containsText(option, "JSON")) {
+    s.outputMode = OutputMode::jsonExport;
+  } else if (containsText(option, "OFFLINE")) {
+    s.outputMode = OutputMode::textExport;
+    s.offlineReport = true;
+  } else if (containsText(option, "EXPORT")) {
+    s.outputMode = OutputMode::textExport;
+  } else {
+    showUsage(state);
   }
-  showUsage(state);
+  showExportHeader(state);
 }
 
 void showExportHeader(RunState& state) {

@@ -7,7 +7,10 @@
 
 namespace kwartel {
 
-enum class OutputMode { telixDirectory, textExport };
+// The Telix phone directory (no option), the readable report (EXPORT and
+// OFFLINE), or the list as data (CSV, JSON). The three exports share the
+// dialogue's shorter form.
+enum class OutputMode { telixDirectory, textExport, csvExport, jsonExport };
 
 struct ConversionSettings {
   OutputMode outputMode = OutputMode::telixDirectory;

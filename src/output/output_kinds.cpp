@@ -1,5 +1,6 @@
 #include <stdexcept>
 
+#include "output/data_export.h"
 #include "output/output_writer.h"
 #include "output/telix_directory.h"
 #include "output/text_export.h"
@@ -11,6 +12,11 @@ namespace {
 template <typename Writer>
 std::unique_ptr<OutputWriter> make(RunState& state) {
   return std::make_unique<Writer>(state);
+}
+
+template <DataFormat format>
+std::unique_ptr<OutputWriter> makeData(RunState& state) {
+  return std::make_unique<DataExportWriter>(state, format);
 }
 
 constexpr OutputKind outputKinds[] = {
@@ -32,6 +38,24 @@ constexpr OutputKind outputKinds[] = {
      .notesExclusion = false,
      .primesEntryProcessor = false,
      .create = make<TextExportWriter>},
+    {.mode = OutputMode::csvExport,
+     .bannerLabel = "[Exporteren naar KWARTEL.CSV  (UTF-8)]",
+     .progressTarget = "KWARTEL.CSV  (UTF-8)",
+     .writtenTag = " [Naar KWARTEL.CSV!]",
+     .readerLimit = 0,
+     .limitTag = {},
+     .notesExclusion = false,
+     .primesEntryProcessor = false,
+     .create = makeData<DataFormat::csv>},
+    {.mode = OutputMode::jsonExport,
+     .bannerLabel = "[Exporteren naar KWARTEL.JSON  (UTF-8)]",
+     .progressTarget = "KWARTEL.JSON  (UTF-8)",
+     .writtenTag = " [Naar KWARTEL.JSON!]",
+     .readerLimit = 0,
+     .limitTag = {},
+     .notesExclusion = false,
+     .primesEntryProcessor = false,
+     .create = makeData<DataFormat::json>},
 };
 
 }  // namespace

@@ -67,6 +67,8 @@ void PrintTo(const Scenario& c, std::ostream* os) { *os << c.name; }
 const Scenario scenarios[] = {
     {"Conversion", {}, telixAnswers, "TELIX.FON", finishedRun},
     {"Report", {"EXPORT"}, exportAnswers, "KWARTEL.TXT", finishedRun},
+    {"Csv", {"CSV"}, exportAnswers, "KWARTEL.CSV", finishedRun},
+    {"Json", {"JSON"}, exportAnswers, "KWARTEL.JSON", finishedRun},
     {"Editor", {"EDIT"}, editorAnswers, "PTTBASIS.NEW", finishedEditor},
 };
 
@@ -223,7 +225,8 @@ TEST_P(ReleaseFullDisk, ReportsAWriteErrorAndKeepsTheOldFile) {
 
 INSTANTIATE_TEST_SUITE_P(Outputs, ReleaseFullDisk,
                          ::testing::Values(FullDiskCase{"PhoneDirectory", {}, telixAnswers, "TELIX.FON"},
-                                           FullDiskCase{"Report", {"EXPORT"}, exportAnswers, "KWARTEL.TXT"}),
+                                           FullDiskCase{"Report", {"EXPORT"}, exportAnswers, "KWARTEL.TXT"},
+                                           FullDiskCase{"Json", {"JSON"}, exportAnswers, "KWARTEL.JSON"}),
                          caseName<FullDiskCase>);
 
 // A folder where nothing can be created, even by root: the run stops with
@@ -413,7 +416,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, ReleaseSignalMidRun,
                                            SignalCase{"TerminatePhoneDirectory", {}, telixManual, "TELIX.FON", SIGTERM},
                                            SignalCase{
                                                "InterruptReport", {"EXPORT"}, exportManual, "KWARTEL.TXT", SIGINT},
-                                           SignalCase{"HangUpReport", {"EXPORT"}, exportManual, "KWARTEL.TXT", SIGHUP}),
+                                           SignalCase{"HangUpReport", {"EXPORT"}, exportManual, "KWARTEL.TXT", SIGHUP},
+                                           SignalCase{"InterruptCsv", {"CSV"}, exportManual, "KWARTEL.CSV", SIGINT},
+                                           SignalCase{"HangUpJson", {"JSON"}, exportManual, "KWARTEL.JSON", SIGHUP}),
                          caseName<SignalCase>);
 
 // ---- In a real terminal: Ctrl-C and hang-up at every kind of question.

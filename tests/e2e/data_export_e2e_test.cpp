@@ -1,0 +1,131 @@
+// The CSV and JSON exports of the built program on the bundled example:
+// read back by independent readers (Python's csv and json modules) they hold
+// the same entries as the EXPORT report; and the screens of a CSV run in a
+// real terminal.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/test_support.h"
+#include "support/tmux_session.h"
+
+namespace kwartel {
+namespace {
+
+const std::string examples = std::string(KWARTEL_SOURCE_DIR) + "/examples/";
+
+// The export form of the dialogue: own area code 020, the base-area
+// question no, the modem's speed as offered, no filters, no manual form.
+const std::string exportAnswers =
+    "020\n"
+    "n"
+    "\n"
+    "nnnnn"
+    "n";
+
+// Reads the report's blocks as code page 437 and the two data files as
+// UTF-8, and compares them entry by entry; prints what differs.
+const char* readBack = R"PY(
+import csv, json, sys
+
+def report_entries(path):
+    lines = open(path, encoding="cp437", newline="").read().split("\r\n")
+    entries, i = [], 5                      # after the five heading lines
+    while i + 7 <= len(lines) and lines[i].startswith("Naam"):
+        value = [line[19:] for line in lines[i:i + 6]]
+        entries.append({"directory_name": value[0], "number": value[1], "speed": value[2],
+                        "hours": value[3][:-len(" uur")], "description_1": value[4].rstrip(" "),
+                        "description_2": value[5].rstrip(" ")})
+        i += 7
+    return entries
+
+def raw(path):
+    data = open(path, "rb").read()
+    if data.startswith(b"\xef\xbb\xbf"):
+        sys.exit(path + ": a byte-order mark")
+    return data
+
+report = report_entries("KWARTEL.TXT")
+csv_data = raw("KWARTEL.CSV")
+if not csv_data.endswith(b"\r\n") or csv_data.replace(b"\r\n", b"").find(b"\n") >= 0:
+    sys.exit("KWARTEL.CSV: a row that does not end in CR LF")
+with open("KWARTEL.CSV", encoding="utf-8", newline="") as f:
+    reader = csv.DictReader(f, strict=True)
+    fields = reader.fieldnames
+    rows = list(reader)
+document = json.loads(raw("KWARTEL.JSON").decode("utf-8"))
+
+expected_fields = ["name", "directory_name", "status", "area_code", "local_number", "number", "speed_flags",
+                   "speed", "hours_from", "hours_to", "description_1", "description_2", "in_base_area",
+                   "keyword_match"]
+problems = []
+if fields != expected_fields:
+    problems.append("CSV header %r" % fields)
+if list(document) != ["list", "entries"] or document["list"] != "ZEB0101.LST":
+    problems.append("JSON document %r" % list(document))
+entries = document["entries"]
+if not (len(report) == len(rows) == len(entries) > 0):
+    problems.append("counts: report %d, CSV %d, JSON %d" % (len(report), len(rows), len(entries)))
+for k, (block, row, entry) in enumerate(zip(report, rows, entries)):
+    if list(entry) != expected_fields:
+        problems.append("entry %d keys %r" % (k, list(entry)))
+    # The same values in both files, in the forms of each.
+    as_csv = {key: (" ".join(str(n) for n in value) if isinstance(value, list)
+                    else ("true" if value else "false") if isinstance(value, bool)
+                    else str(value)) for key, value in entry.items()}
+    if as_csv != row:
+        problems.append("entry %d: CSV %r, JSON %r" % (k, row, entry))
+    hours = "24" if entry["hours_from"] == entry["hours_to"] == "" else entry["hours_from"] + " - " + entry["hours_to"]
+    seen = {"directory_name": entry["directory_name"], "number": entry["number"], "speed": str(entry["speed"]),
+            "hours": hours, "description_1": entry["description_1"], "description_2": entry["description_2"]}
+    if seen != block:
+        problems.append("entry %d: report %r, data %r" % (k, block, seen))
+    if not isinstance(entry["speed"], int) or not all(isinstance(n, int) for n in entry["speed_flags"]):
+        problems.append("entry %d: numbers are not JSON numbers" % k)
+    if not isinstance(entry["in_base_area"], bool) or not isinstance(entry["keyword_match"], bool):
+        problems.append("entry %d: booleans are not JSON booleans" % k)
+print("\n".join(problems) if problems else "same %d entries" % len(rows))
+sys.exit(1 if problems else 0)
+)PY";
+
+TEST(E2eDataExport, PythonReadsTheExampleBackAsTheReportHasIt) {
+  if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+  test::TempFolder folder;
+  for (const char* name : {"ZEB0101.LST", "PTTBASIS.DAT"})
+    std::filesystem::copy_file(examples + name, folder.file(name));
+  for (const char* option : {"EXPORT", "CSV", "JSON"}) {
+    test::BinaryResult result = test::runBinary(KWARTEL_BINARY, {option}, folder.path(), exportAnswers);
+    ASSERT_EQ(result.exitCode, 0) << option << "\n" << result.err << result.out;
+  }
+  folder.write("read_back.py", readBack);
+  test::BinaryResult check = test::runBinary("/usr/bin/env", {"python3", "read_back.py"}, folder.path(), "");
+  EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+  EXPECT_EQ(check.out, "same 9 entries\n") << check.err;
+}
+
+TEST(E2eDataExportTerminal, ACsvRunNamesItsFileOnTheBannerAndInTheSummary) {
+  if (!test::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  test::TempFolder folder;
+  for (const char* name : {"ZEB0101.LST", "PTTBASIS.DAT"})
+    std::filesystem::copy_file(examples + name, folder.file(name));
+  test::TmuxSession session(80, 25, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  session.type("clear; cd " + test::shellQuoted(folder.path()) + " && " + KWARTEL_BINARY + " csv; echo EXIT=$?");
+  ASSERT_TRUE(session.waitForText("Type uw netnummer")) << session.screen();
+  session.send("020", true);
+  for (const char* key : {"Enter", "n", "Enter", "n", "n", "n", "n", "n", "n"}) session.send(key);
+  ASSERT_TRUE(session.waitForText("EXIT=0")) << session.screen();
+  std::vector<std::string> screen = test::lines(session.screen());
+  ASSERT_GE(screen.size(), 9u);
+  EXPECT_EQ(screen[2], "│ DESQview aware.  [Exporteren naar KWARTEL.CSV  (UTF-8)]                      │");
+  EXPECT_EQ(screen[5], "ZEBlijst is gekonverteerd!");
+  EXPECT_EQ(screen[8], "Totaal gekonverteerd       : 9 [Naar KWARTEL.CSV!]");
+  // The label in bright yellow (93), the banner's white (97) after it.
+  std::string coloured = session.screen(true);
+  EXPECT_NE(coloured.find("\x1b[93m[Exporteren naar KWARTEL.CSV  (UTF-8)]\x1b[97m"), std::string::npos) << coloured;
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"KWARTEL.CSV", "PTTBASIS.DAT", "ZEB0101.LST"}));
+}
+
+}  // namespace
+}  // namespace kwartel

@@ -1,0 +1,290 @@
+#include "output/data_export.h"
+
+#include <cctype>
+
+#include "output/data_encoding.h"
+#include "output/data_record.h"
+#include "output/output_test_support.h"
+#include "platform/failing_file_system.h"
+#include "platform/interrupt_cleanup.h"
+#include "platform/program_end.h"
+
+namespace kwartel {
+namespace {
+
+using test::OutputRun;
+
+const std::string csvHeader =
+    "name,directory_name,status,area_code,local_number,number,speed_flags,speed,hours_from,hours_to,"
+    "description_1,description_2,in_base_area,keyword_match\r\n";
+
+TEST(OutputDataFields, NamesAndOrderOfTheFields) {
+  std::string header;
+  appendCsvHeader(header);
+  EXPECT_EQ(header, csvHeader);
+
+  // The JSON keys are the same names in the same order.
+  BbsEntry entry;
+  std::string object;
+  appendJsonRecord(object, dataRecordOf(entry));
+  std::size_t from = 0;
+  for (const DataField& field : dataFields) {
+    std::size_t at = object.find("\"" + std::string(field.name) + "\": ", from);
+    ASSERT_NE(at, std::string::npos) << field.name << " in " << object;
+    from = at + 1;
+  }
+  EXPECT_EQ(object,
+            "{\"name\": \"\", \"directory_name\": \"\", \"status\": \"\", \"area_code\": \"\", \"local_number\": \"\", "
+            "\"number\": \"\", \"speed_flags\": [], \"speed\": 0, \"hours_from\": \"\", \"hours_to\": \"\", "
+            "\"description_1\": \"\", \"description_2\": \"\", \"in_base_area\": false, \"keyword_match\": false}");
+}
+
+// A processed entry as the reader and the rules leave it, field by field.
+TEST(OutputDataFields, TakesEachFieldFromTheEntry) {
+  BbsEntry entry;
+  entry.listName = "Een naam van zevenentwintig";
+  entry.name = "[!]Een naam van zevenentw";
+  entry.statusChar = '!';
+  entry.areaCodePart = "0513";
+  entry.localPart = "12345";
+  entry.number = "12345  ";
+  entry.speedFlagsPresent = 0b101010;  // 2400, 14400, 28800
+  entry.speed = 19200;
+  entry.shownSpeed = 19200;
+  entry.hasHours = true;
+  entry.hoursFrom = "9 ";
+  entry.hoursTo = "17";
+  entry.description1 = "Eerste   ";
+  entry.description2 = "  Tweede ";
+  entry.inBaseArea = true;
+  entry.keywordFound = true;
+  std::string row;
+  appendCsvRecord(row, dataRecordOf(entry));
+  EXPECT_EQ(row,
+            "Een naam van zevenentwintig,[!]Een naam van zevenentw,name-changed,0513,12345,12345  ,2400 14400 28800,"
+            "19200,9 ,17,Eerste,  Tweede,true,true\r\n");
+
+  // Hours that an entry without them still carries from the one before are
+  // not its own; no flag gives no rates.
+  entry.hasHours = false;
+  entry.speedFlagsPresent = 0;
+  entry.statusChar = 'x';
+  DataRecord record = dataRecordOf(entry);
+  EXPECT_EQ(record[2].text, "");
+  EXPECT_EQ(record[6].numberCount, 0u);
+  EXPECT_EQ(record[8].text, "");
+  EXPECT_EQ(record[9].text, "");
+}
+
+TEST(OutputDataFields, StatusWords) {
+  struct Case {
+    char status;
+    const char* word;
+  };
+  for (Case c : {Case{'+', "new"}, Case{'*', "changed"}, Case{'-', "offline"}, Case{'!', "name-changed"}, Case{' ', ""},
+                 Case{'#', ""}}) {
+    BbsEntry entry;
+    entry.statusChar = c.status;
+    EXPECT_EQ(dataRecordOf(entry)[2].text, c.word) << c.status;
+  }
+}
+
+struct TextCase {
+  const char* name;
+  std::string codes;  // code page 437
+  std::string csv;
+  std::string json;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
+class OutputDataText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(OutputDataText, EncodesAsUtf8AndEscapesAsTheFormatWants) {
+  const TextCase& c = GetParam();
+  BbsEntry entry;
+  entry.listName = c.codes;
+  std::string row;
+  appendCsvRecord(row, dataRecordOf(entry));
+  EXPECT_EQ(row.substr(0, row.find(",,")), c.csv);
+  std::string json;
+  appendJsonString(json, c.codes);
+  EXPECT_EQ(json, c.json);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputDataText,
+    ::testing::Values(TextCase{"Plain", "Hofstad BBS", "Hofstad BBS", "\"Hofstad BBS\""},
+                      TextCase{"Comma", "Bits, Bytes", "\"Bits, Bytes\"", "\"Bits, Bytes\""},
+                      TextCase{"Quotes", "De \"Ster\"", "\"De \"\"Ster\"\"\"", "\"De \\\"Ster\\\"\""},
+                      TextCase{"Backslash", "C:\\TELIX", "C:\\TELIX", "\"C:\\\\TELIX\""},
+                      TextCase{"CodePageLetters",
+                               "Caf\x82 \x81"
+                               "ber \x9B",
+                               "Caf\xC3\xA9 \xC3\xBC"
+                               "ber \xC2\xA2",
+                               "\"Caf\xC3\xA9 \xC3\xBC"
+                               "ber \xC2\xA2\""},
+                      TextCase{"BoxCharacters", "\xC9\xCD\xBB\xC4\xDB\xB0",
+                               "\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\xE2\x94\x80\xE2\x96\x88\xE2\x96\x91",
+                               "\"\xE2\x95\x94\xE2\x95\x90\xE2\x95\x97\xE2\x94\x80\xE2\x96\x88\xE2\x96\x91\""},
+                      // Control codes as the code page draws them: carriage return and
+                      // line feed are glyphs too, so they never need quoting.
+                      TextCase{"ControlCodes", "a\x01\x0D\x0A\x1B\x7F",
+                               "a\xE2\x98\xBA\xE2\x99\xAA\xE2\x97\x99\xE2\x86\x90\xE2\x8C\x82",
+                               "\"a\xE2\x98\xBA\xE2\x99\xAA\xE2\x97\x99\xE2\x86\x90\xE2\x8C\x82\""},
+                      TextCase{"CodeZeroIsABlank", std::string("a\0b", 3), "a b", "\"a b\""},
+                      TextCase{"LastCode", "\xFF", "\xC2\xA0", "\"\xC2\xA0\""}),
+    [](const ::testing::TestParamInfo<TextCase>& p) { return std::string(p.param.name); });
+
+// Every code gives UTF-8 without a control character, and the two formats
+// agree on it apart from their escapes.
+TEST(OutputDataText, NoCodeReachesTheFileAsAControlCharacter) {
+  for (int code = 0; code < 256; ++code) {
+    std::string utf8;
+    appendUtf8(utf8, std::string(1, static_cast<char>(code)));
+    ASSERT_FALSE(utf8.empty()) << code;
+    for (char c : utf8) {
+      auto u = static_cast<unsigned char>(c);
+      EXPECT_FALSE(u < 0x20 || u == 0x7F) << "code " << code;
+    }
+    // Lead byte and continuation bytes of one well-formed character.
+    auto lead = static_cast<unsigned char>(utf8[0]);
+    std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    EXPECT_EQ(utf8.size(), length) << code;
+    EXPECT_TRUE(lead < 0x80 || lead >= 0xC2) << code;
+    for (std::size_t k = 1; k < utf8.size(); ++k) EXPECT_EQ(static_cast<unsigned char>(utf8[k]) & 0xC0, 0x80) << code;
+  }
+}
+
+struct DataExportRun : OutputRun {
+  explicit DataExportRun(DataFormat f) : format(f) {
+    state.settings.outputMode = f == DataFormat::json ? OutputMode::jsonExport : OutputMode::csvExport;
+    state.listFile = "zeb0101.lst";
+  }
+  std::string fileName() const { return format == DataFormat::json ? jsonExportFileName : csvExportFileName; }
+  DataFormat format;
+};
+
+const DataFormat dataFormats[] = {DataFormat::csv, DataFormat::json};
+
+TEST(OutputDataExport, AnEmptySelectionIsTheHeaderRowOrAnEmptyList) {
+  for (DataFormat format : dataFormats) {
+    DataExportRun run(format);
+    DataExportWriter writer(run.state, format);
+    writer.open();
+    writer.finish();
+    const std::string expected =
+        format == DataFormat::csv ? csvHeader : "{\"list\": \"zeb0101.lst\", \"entries\": [\r\n]}\r\n";
+    EXPECT_EQ(run.folder.read(run.fileName()), expected);
+    EXPECT_EQ(run.folder.names(), std::vector<std::string>{run.fileName()});
+  }
+}
+
+TEST(OutputDataExport, JsonEntriesAreSeparatedByCommas) {
+  DataExportRun run(DataFormat::json);
+  run.state.listFile = "ZEB\x82.LST";  // shown as the screen shows it
+  DataExportWriter writer(run.state, DataFormat::json);
+  writer.open();
+  for (const char* name : {"Een", "Twee", "Drie"}) {
+    run.state.entry.listName = name;
+    EXPECT_TRUE(writer.write());
+  }
+  writer.finish();
+  std::string json = *run.folder.read("KWARTEL.JSON");
+  const std::string opening = "{\"list\": \"ZEB\xC3\xA9.LST\", \"entries\": [\r\n{\"name\": \"Een\"";
+  EXPECT_EQ(json.substr(0, opening.size()), opening);
+  EXPECT_NE(json.find("\"keyword_match\": false},\r\n{\"name\": \"Twee\""), std::string::npos);
+  EXPECT_NE(json.find("\"keyword_match\": false},\r\n{\"name\": \"Drie\""), std::string::npos);
+  const std::string closing = "\"keyword_match\": false}\r\n]}\r\n";
+  ASSERT_GT(json.size(), closing.size());
+  EXPECT_EQ(json.substr(json.size() - closing.size()), closing);
+}
+
+TEST(OutputDataExport, ReplacesAnOldFileOnlyWhenFinishedWhateverTheCaseOfItsName) {
+  for (DataFormat format : dataFormats) {
+    DataExportRun run(format);
+    std::string lower = run.fileName();
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    run.folder.write(lower, "oud\r\n");
+    DataExportWriter writer(run.state, format);
+    writer.open();
+    writer.write();
+    EXPECT_EQ(run.folder.read(lower), "oud\r\n");
+    EXPECT_EQ(run.folder.names().size(), 2u);
+    writer.finish();
+    EXPECT_EQ(run.folder.names(), std::vector<std::string>{lower});
+    EXPECT_NE(run.folder.read(lower), "oud\r\n");
+  }
+}
+
+TEST(OutputDataExport, StoppingPartWayLeavesTheOldFileAndNoTemporary) {
+  for (DataFormat format : dataFormats) {
+    for (bool interrupted : {false, true}) {
+      DataExportRun run(format);
+      run.folder.write(run.fileName(), "oud\r\n");
+      auto writer = std::make_unique<DataExportWriter>(run.state, format);
+      writer->open();
+      writer->write();
+      ASSERT_EQ(run.folder.names().size(), 2u);
+      if (interrupted)
+        interrupt::removeAllTemporaries();
+      else
+        writer.reset();
+      EXPECT_EQ(run.folder.read(run.fileName()), "oud\r\n") << interrupted;
+      EXPECT_EQ(run.folder.names(), std::vector<std::string>{run.fileName()}) << interrupted;
+    }
+  }
+}
+
+// More records than one buffer of writes holds, on a file layer that fails
+// its Nth operation, for every N.
+TEST(OutputDataExport, AFailureAtAnyStepIsARuntimeErrorAndLeavesTheOldFile) {
+  const std::string old = "oud\r\n";
+  auto runWith = [](DataExportRun& run, FailingFileSystem& failing) {
+    RunState state(run.console, failing);
+    state.settings = run.state.settings;
+    state.listFile = run.state.listFile;
+    DataExportWriter writer(state, run.format);
+    writer.open();
+    state.entry.listName = "Een BBS met een lange naam";
+    state.entry.name = state.entry.listName.view();
+    state.entry.description1 = std::string(50, 'x');
+    for (int i = 0; i < 600; ++i) writer.write();
+    writer.finish();
+  };
+  for (DataFormat format : dataFormats) {
+    long operations = 0;
+    std::string complete;
+    {
+      DataExportRun run(format);
+      run.folder.write(run.fileName(), old);
+      FailingFileSystem counting(run.files);
+      runWith(run, counting);
+      operations = counting.operations();
+      complete = *run.folder.read(run.fileName());
+      ASSERT_GT(complete.size(), 64u * 1024u);
+    }
+    for (long n = 1; n <= operations; ++n) {
+      DataExportRun run(format);
+      run.folder.write(run.fileName(), old);
+      FailingFileSystem failing(run.files, n);
+      bool oldExpected = false;
+      try {
+        runWith(run, failing);
+      } catch (const RuntimeError& error) {
+        EXPECT_NE(error.code, 0) << n;
+        EXPECT_TRUE(error.file.find(run.fileName()) != std::string::npos ||
+                    error.failed == "creating a file in the folder")
+            << n << ": " << error.message();
+        EXPECT_FALSE(error.reason.empty()) << n;
+        oldExpected = error.failed.find("folder sync") == std::string::npos;
+      }
+      EXPECT_EQ(*run.folder.read(run.fileName()), oldExpected ? old : complete) << "operation " << n;
+      EXPECT_EQ(run.folder.names(), std::vector<std::string>{run.fileName()}) << "operation " << n;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kwartel
