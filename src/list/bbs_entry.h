@@ -18,7 +18,7 @@ struct BbsEntry {
   char statusChar = ' ';
   long speed = 0;  // bits per second
   // The speed flags that stand in their columns, whatever the user's modem
-  // reaches: bit k - 1 for speed class k (1200 up to 28800).
+  // reaches: bit k for element k of the line speed table.
   std::uint8_t speedFlagsPresent = 0;
   std::uint8_t baudCode = 0;
   long shownSpeed = 0;

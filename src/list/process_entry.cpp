@@ -14,6 +14,8 @@ constexpr std::string_view hoursSeparator = " - ";
 constexpr std::string_view allDay = "24";
 constexpr std::string_view hoursMark = " *";
 
+static_assert(lineSpeeds.size() <= 8, "speedFlagsPresent has a bit for every speed");
+
 void setSpeed(RunState& state, std::string_view line) {
   BbsEntry& entry = state.entry;
   const long maxSpeed = state.settings.maxSpeed;

@@ -1,20 +1,19 @@
 #include "output/data_record.h"
 
+#include "list/line_speeds.h"
+#include "list/list_layout.h"
 #include "platform/dos_text.h"
 
 namespace kwartel {
 
 namespace {
 
-// The nominal rates of the six speed flag columns, slowest first.
-constexpr std::array<long, 6> flagRates = {1200, 2400, 9600, 14400, 19200, 28800};
-
 std::string_view statusWord(char statusChar) {
   switch (statusChar) {
-    case '+': return "new";
-    case '*': return "changed";
-    case '-': return "offline";
-    case '!': return "name-changed";
+    case listLayout::statusNew: return "new";
+    case listLayout::statusChanged: return "changed";
+    case listLayout::statusOffline: return "offline";
+    case listLayout::statusNameChanged: return "name-changed";
     default: return {};
   }
 }
@@ -33,8 +32,8 @@ DataRecord dataRecordOf(const BbsEntry& entry) {
   record[k++].text = entry.localPart.view();
   record[k++].text = entry.number.view();
   DataValue& flags = record[k++];
-  for (std::size_t bit = 0; bit < flagRates.size(); ++bit)
-    if ((entry.speedFlagsPresent >> bit) & 1u) flags.numbers[flags.numberCount++] = flagRates[bit];
+  for (std::size_t bit = 0; bit < lineSpeeds.size(); ++bit)
+    if ((entry.speedFlagsPresent >> bit) & 1u) flags.numbers[flags.numberCount++] = lineSpeeds[bit].rate;
   record[k++].number = entry.shownSpeed;
   // The hours as the list's columns hold them; a BBS that is on line all
   // day has none.

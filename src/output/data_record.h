@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "list/bbs_entry.h"
+#include "list/line_speeds.h"
 
 namespace kwartel {
 
@@ -41,7 +42,7 @@ struct DataValue {
   std::string_view text;
   long number = 0;
   bool boolean = false;
-  std::array<long, 6> numbers{};
+  std::array<long, lineSpeeds.size()> numbers{};
   std::size_t numberCount = 0;
 };
 

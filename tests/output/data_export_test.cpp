@@ -1,6 +1,7 @@
 #include "output/data_export.h"
 
 #include <cctype>
+#include <filesystem>
 
 #include "output/data_encoding.h"
 #include "output/data_record.h"
@@ -215,6 +216,27 @@ TEST(OutputDataExport, ReplacesAnOldFileOnlyWhenFinishedWhateverTheCaseOfItsName
     writer.finish();
     EXPECT_EQ(run.folder.names(), std::vector<std::string>{lower});
     EXPECT_NE(run.folder.read(lower), "oud\r\n");
+  }
+}
+
+TEST(OutputDataExport, ALinkKeepsPointingAtTheFileItNames) {
+  for (DataFormat format : dataFormats) {
+    DataExportRun run(format);
+    std::filesystem::create_directory(run.folder.file("elders"));
+    run.folder.write("elders/lijst.dat", "oud\r\n");
+    std::filesystem::create_symlink("elders/lijst.dat", run.folder.file(run.fileName()));
+    DataExportWriter writer(run.state, format);
+    writer.open();
+    writer.write();
+    writer.finish();
+    EXPECT_TRUE(std::filesystem::is_symlink(run.folder.file(run.fileName())));
+    EXPECT_EQ(run.folder.read("elders/lijst.dat"), run.folder.read(run.fileName()));
+    EXPECT_NE(run.folder.read("elders/lijst.dat"), "oud\r\n");
+    EXPECT_EQ(run.folder.names(), (std::vector<std::string>{run.fileName(), "elders"}));
+    std::vector<std::string> elsewhere;
+    for (const auto& e : std::filesystem::directory_iterator(run.folder.file("elders")))
+      elsewhere.push_back(e.path().filename().string());
+    EXPECT_EQ(elsewhere, std::vector<std::string>{"lijst.dat"});
   }
 }
 
