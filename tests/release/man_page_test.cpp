@@ -85,13 +85,18 @@ TEST(ReleaseManPage, QuotesTheProgramTextsExactly) {
       "In welke directory staat Telix [Enter=Huidige] : ",
       "Wilt u echt stoppen (j/n)?",
       "[Let op: Telix leest max. 1000 BBS-en!]",
+      "[Exporteren naar KWARTEL.CSV  (UTF-8)]",
+      "[Exporteren naar KWARTEL.JSON  (UTF-8)]",
+      "Konverteren ZEBlijst naar KWARTEL.CSV  (UTF-8)",
+      "[Naar KWARTEL.CSV!]",
+      "[Naar KWARTEL.JSON!]",
       "Runtime error",
       "KWARTEL_DRIVE_C",
       "ESCDELAY",
   };
   for (const char* text : texts) EXPECT_NE(result.out.find(text), std::string::npos) << "missing: " << text;
-  for (const char* option :
-       {"EDIT", "EXPORT", "OFFLINE", "ZEB*.LST", "PTTBASIS.DAT", "TELIX.FON", "KWARTEL.TXT", "PTTBASIS.NEW"})
+  for (const char* option : {"EDIT", "EXPORT", "OFFLINE", "CSV", "JSON", "ZEB*.LST", "PTTBASIS.DAT", "TELIX.FON",
+                             "KWARTEL.TXT", "KWARTEL.CSV", "KWARTEL.JSON", "PTTBASIS.NEW"})
     EXPECT_NE(result.out.find(option), std::string::npos) << "missing: " << option;
   for (const char* status : {"\n       0  ", "\n       1  ", "\n       130  ", "2, 3, 5, 100, 101"})
     EXPECT_NE(result.out.find(status), std::string::npos) << "exit status not listed: " << status;
