@@ -148,12 +148,7 @@ struct DataRun {
     s.keyword = "DATA";
   }
   int convert() {
-    try {
-      runConversion(state);
-    } catch (const ProgramEnd& end) { return end.exitCode; } catch (const RuntimeError& error) {
-      return error.code;
-    }
-    return -1;
+    return test::exitCodeOf([&] { runConversion(state); }).value_or(-1);
   }
   std::string fileName() const {
     return state.settings.outputMode == OutputMode::csvExport ? "KWARTEL.CSV" : "KWARTEL.JSON";
@@ -246,14 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, AppDataExport, ::testing::ValuesIn(formats),
 
 const std::string examples = std::string(KWARTEL_SOURCE_DIR) + "/examples/";
 
-// The export form of the dialogue on the bundled example: own area code
-// 020, every other answer no or Enter.
-const std::string exportAnswers =
-    "020\n"
-    "n"
-    "\n"
-    "nnnnn"
-    "n";
+const std::string exportAnswers = test::reportDialogue();
 
 struct OptionCase {
   const char* name;

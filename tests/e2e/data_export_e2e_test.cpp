@@ -15,14 +15,7 @@ namespace {
 
 const std::string examples = std::string(KWARTEL_SOURCE_DIR) + "/examples/";
 
-// The export form of the dialogue: own area code 020, the base-area
-// question no, the modem's speed as offered, no filters, no manual form.
-const std::string exportAnswers =
-    "020\n"
-    "n"
-    "\n"
-    "nnnnn"
-    "n";
+const std::string exportAnswers = test::reportDialogue();
 
 // Reads the report's blocks as code page 437 and the two data files as
 // UTF-8, and compares them entry by entry; prints what differs.
