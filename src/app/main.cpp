@@ -23,17 +23,22 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
   interrupt::installHandlers();  // also turns a file-size limit into a failed write
 
+  // Keys from a terminal: the screen on it, on the controlling terminal when
+  // standard output is redirected (the final screen then goes there as
+  // text); scripted mode otherwise.
   std::unique_ptr<ConsoleBackend> backend;
   if (isatty(STDIN_FILENO)) {
     try {
-      backend = std::make_unique<TerminalBackend>();
+      if (isatty(STDOUT_FILENO))
+        backend = std::make_unique<TerminalBackend>();
+      else
+        backend = TerminalBackend::onControllingTerminal(stdout);
     } catch (const std::exception& error) {
       writeErrorLine(std::string("kwartel: ") + error.what());
       return 1;
     }
-  } else {
-    backend = std::make_unique<ScriptedBackend>(STDIN_FILENO, stdout);
   }
+  if (backend == nullptr) backend = std::make_unique<ScriptedBackend>(STDIN_FILENO, stdout);
 
   PosixFileSystem files;
   ExecutableSelfCheck selfCheck;

@@ -39,9 +39,13 @@ int ScriptedBackend::readKey(const ScreenBuffer&) {
 
 void ScriptedBackend::finish(const ScreenBuffer& screen) {
   if (output_ == nullptr) return;
+  writeFinalScreen(screen, output_);
+}
+
+void writeFinalScreen(const ScreenBuffer& screen, std::FILE* output) {
   std::string text = screenAsText(screen);
-  std::fwrite(text.data(), 1, text.size(), output_);
-  std::fflush(output_);
+  std::fwrite(text.data(), 1, text.size(), output);
+  std::fflush(output);
 }
 
 std::string screenAsText(const ScreenBuffer& screen) {

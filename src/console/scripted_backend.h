@@ -39,4 +39,8 @@ class ScriptedBackend : public ConsoleBackend {
 // The screen as 25 lines of UTF-8, trailing blanks removed, code 0 a blank.
 std::string screenAsText(const ScreenBuffer& screen);
 
+// Writes the final screen as text (screenAsText) to `output`: scripted
+// mode's, and the terminal's when standard output is redirected.
+void writeFinalScreen(const ScreenBuffer& screen, std::FILE* output);
+
 }  // namespace kwartel

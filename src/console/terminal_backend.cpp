@@ -1,9 +1,11 @@
 #include "console/terminal_backend.h"
 
+#include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <deque>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -22,6 +25,7 @@
 #undef lines
 
 #include "console/cp437.h"
+#include "console/scripted_backend.h"
 #include "console/terminal_colours.h"
 #include "console/terminal_keys.h"
 #include "platform/interrupt_cleanup.h"
@@ -44,6 +48,16 @@ constexpr int escapeDelayMs = 25;
 
 // The request shown instead of the screen while the terminal is too small.
 constexpr const char* tooSmallRequest = "Maak het venster minstens 80x25 groot";
+// A terminal this small still shows the screen, one row short of it.
+constexpr int fewestRows = ScreenBuffer::rows - 1;
+
+// The console's cursor is an underline, blinking, as the PC's was (scan
+// lines 6 to 7). A terminal with the Ss capability gets shape number 3
+// through it, any other the DECSCUSR sequence of that number; at the end Se,
+// or DECSCUSR 0, gives the terminal its own shape back.
+constexpr int blinkingUnderline = 3;
+constexpr const char* underlineSequence = "\x1b[3 q";
+constexpr const char* ownShapeSequence = "\x1b[0 q";
 
 bool isUtf8Locale() {
   const char* codeset = nl_langinfo(CODESET);
@@ -71,22 +85,135 @@ int lastUsedRow() {
   return -1;
 }
 
-int writeToStdout(int c) { return std::putchar(c); }
+// Where the screen is drawn: standard output, or the controlling terminal
+// when standard output is redirected. The interrupt handler reaches it only
+// through here, as it cannot reach the back end's state.
+std::FILE* terminalStream = stdout;
+// The sequences that set the underline cursor and give the terminal's own
+// shape back; `cursorShaped` tells that the underline was set and not yet
+// undone.
+std::string cursorShapeStart;
+std::string cursorShapeEnd;
+bool cursorShaped = false;
+
+int writeToTerminal(int c) { return std::putc(c, terminalStream); }
+
+// A capability from the terminal description; nullptr when it has none.
+char* capability(const char* name) {
+  char* value = tigetstr(name);
+  return value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
+void setUnderlineCursor() {
+  std::fputs(cursorShapeStart.c_str(), terminalStream);
+  std::fflush(terminalStream);
+  cursorShaped = true;
+}
+
+void restoreCursorShape() {
+  if (!cursorShaped) return;
+  std::fputs(cursorShapeEnd.c_str(), terminalStream);
+  std::fflush(terminalStream);
+  cursorShaped = false;
+}
+
+void chooseCursorShapes() {
+  const char* start = capability("Ss");
+  cursorShapeStart = start != nullptr ? tiparm(start, blinkingUnderline) : underlineSequence;
+  const char* end = capability("Se");
+  cursorShapeEnd = end != nullptr ? end : ownShapeSequence;
+  cursorShaped = false;
+}
+
+// Writes all of `bytes` to a file descriptor.
+void writeAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t done = ::write(fd, bytes.data(), bytes.size());
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(done));
+  }
+}
+
+// The program draws on the terminal's own screen, never on an alternate
+// one, so the last screen (the summary, "KWARTEL afgebroken.") stays in view
+// after the program ends, as it did on DOS, whatever the terminal's codes
+// for the switch are (some clear the screen on the way back). ncurses reads
+// the codes from the terminal description and has queued the switch in its
+// output by the time newterm returns. The codes are emptied in the loaded
+// description, so nothing later sends them (endwin, and the refresh after a
+// suspend); the queued start-up output then goes to the terminal without
+// the switch.
+// ncurses's queued output, taken from a refresh into a pipe instead of the
+// terminal; false (and nothing refreshed) when no pipe could stand in.
+bool refreshInto(int terminal, std::string& output) {
+  int captured[2];
+  if (::pipe2(captured, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  int saved = ::dup(terminal);
+  bool redirected = saved >= 0 && ::dup2(captured[1], terminal) >= 0;
+  ::close(captured[1]);
+  if (redirected) {
+    wrefresh(stdscr);
+    ::dup2(saved, terminal);
+    char buffer[4096];
+    for (;;) {
+      ssize_t got = ::read(captured[0], buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      output.append(buffer, static_cast<std::size_t>(got));
+    }
+  }
+  if (saved >= 0) ::close(saved);
+  ::close(captured[0]);
+  return redirected;
+}
+
+// The program draws on the terminal's own screen, never on an alternate
+// one, so the last screen (the summary, "KWARTEL afgebroken.") stays in view
+// after the program ends, as it did on DOS, whatever the terminal's codes
+// for the switch are (some clear the screen on the way back). ncurses reads
+// the codes from the terminal description and has queued the switch in its
+// output by the time newterm returns. The codes are emptied in the loaded
+// description, so nothing later sends them (endwin, and the refresh after a
+// suspend); the queued start-up output then goes to the terminal without
+// the switch.
+void neverEnterTheAlternateScreen() {
+  char* enter = capability("smcup");
+  char* leave = capability("rmcup");
+  std::string queuedSwitch = enter != nullptr ? enter : "";
+  std::string switchBack = leave != nullptr ? leave : "";
+  if (enter != nullptr) *enter = '\0';
+  if (leave != nullptr) *leave = '\0';
+  if (queuedSwitch.empty()) return;
+
+  int terminal = fileno(terminalStream);
+  std::string output;
+  if (!refreshInto(terminal, output)) {
+    // The switch goes out after all; straight back, then.
+    wrefresh(stdscr);
+    writeAll(terminal, switchBack);
+    return;
+  }
+  std::size_t at = output.find(queuedSwitch);
+  if (at != std::string::npos) output.erase(at, queuedSwitch.size());
+  writeAll(terminal, output);
+}
 
 // Leaves curses mode with the last screen in place and the cursor on the
 // line below what it shows, as the DOS prompt came back below a program's
-// last screen. Called by finish(), the destructor, Ctrl-C and, through the
+// last screen, and the terminal's own cursor shape back. Called by finish(), the destructor, Ctrl-C and, through the
 // interrupt handler, on SIGINT, SIGTERM and SIGHUP; the second call does
 // nothing.
 void restoreTerminal() {
   if (stdscr == nullptr || isendwin()) return;
   int row = lastUsedRow();
   endwin();
+  restoreCursorShape();
   if (cursor_address != nullptr) {
-    tputs(tiparm(cursor_address, row < 0 ? 0 : row, 0), 1, writeToStdout);
-    if (row >= 0) std::fputs("\r\n", stdout);
+    tputs(tiparm(cursor_address, row < 0 ? 0 : row, 0), 1, writeToTerminal);
+    if (row >= 0) std::fputs("\r\n", terminalStream);
   }
-  std::fflush(stdout);
+  std::fflush(terminalStream);
 }
 
 // The terminal went away (a hang-up without a signal that ended us).
@@ -96,20 +223,48 @@ bool inputHungUp() {
   return (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
+// Whether a cell shows anything on the terminal: a glyph or a coloured
+// background.
+bool showsSomething(const Cell& cell) { return (cell.code != ' ' && cell.code != 0) || cell.background() != 0; }
+
+// The first row of the screen that the terminal shows. A terminal one row
+// short shows rows 1 to 24, or 2 to 25 while row 25 is in use: something
+// stands on it or the visible cursor does.
+int firstShownRow(const ScreenBuffer& screen, int terminalRows) {
+  if (terminalRows >= ScreenBuffer::rows) return 1;
+  constexpr int last = ScreenBuffer::rows;
+  if (screen.cursorVisible() && screen.row() == last) return 2;
+  for (int column = 1; column <= ScreenBuffer::columns; ++column)
+    if (showsSomething(screen.at(column, last))) return 2;
+  return 1;
+}
+
+// NO_COLOR set and not empty: no colours, whatever the terminal offers.
+bool coloursRefused() {
+  const char* noColour = std::getenv("NO_COLOR");
+  return noColour != nullptr && *noColour != '\0';
+}
+
 }  // namespace
 
 struct TerminalBackend::State {
   SCREEN* terminalScreen = nullptr;
+  std::FILE* terminal = stdout;      // where the screen is drawn
+  bool ownsTerminal = false;         // the controlling terminal, opened for this
+  std::FILE* finalScreen = nullptr;  // where the final screen goes as text, if anywhere
+  bool finalScreenWritten = false;
   colours::Depth depth = colours::Depth::none;
   int colourPairs = 0;
   std::deque<int> pending;  // key reads not yet given: second codes and type-ahead
   std::uint64_t drawnGeneration = 0;
+  int drawnFirstRow = 1;
   bool mustDraw = true;
   bool tooSmall = false;
   bool restored = false;
   Clock::time_point lastBusyDraw{};
 
   void setUp();
+  void setUpColours();
   void restore() {
     if (restored) return;
     restored = true;
@@ -121,11 +276,12 @@ struct TerminalBackend::State {
   }
 
   void checkSize() {
-    tooSmall = LINES < ScreenBuffer::rows || COLS < ScreenBuffer::columns;
+    tooSmall = LINES < fewestRows || COLS < ScreenBuffer::columns;
     mustDraw = true;
   }
   void show(const ScreenBuffer& screen);
   void draw(const ScreenBuffer& screen);
+  void showCursor(const ScreenBuffer& screen, int firstRow);
   void drawRequest();
 
   // One result of get_wch: keys into `pending` (dropped while the request
@@ -150,28 +306,25 @@ void TerminalBackend::State::setUp() {
   if (!isUtf8Locale()) std::setlocale(LC_CTYPE, "C.UTF-8");
 
   int status = 0;
-  if (setupterm(term, STDOUT_FILENO, &status) == ERR) {
+  if (setupterm(term, fileno(terminal), &status) == ERR) {
     if (status == 0)
       throw std::runtime_error(std::string("cannot set up the terminal: terminal type '") + term +
                                "' is not in the terminfo database");
     throw std::runtime_error("cannot set up the terminal: the terminfo database was not found");
   }
+  // Every screen is drawn by placing the cursor; without that the dialogue
+  // would run unseen.
+  bool placesTheCursor = capability("cup") != nullptr;
   del_curterm(cur_term);
+  if (!placesTheCursor)
+    throw std::runtime_error(std::string("cannot set up the terminal: terminal type '") + term +
+                             "' cannot place the cursor; set TERM to the type of your terminal");
 
-  terminalScreen = newterm(term, stdout, stdin);
+  terminalStream = terminal;
+  terminalScreen = newterm(term, terminal, stdin);
   if (terminalScreen == nullptr) throw std::runtime_error(std::string("cannot set up the terminal '") + term + "'");
-  // The program's screen is the terminal's own screen, not an alternate one,
-  // so the last screen (the summary, "KWARTEL afgebroken.") stays in view
-  // after the program ends, as it did on DOS.
-  // ncurses has switched already when newterm returns; its output goes out
-  // first, then the switch back.
-  if (exit_ca_mode != nullptr) {
-    wrefresh(stdscr);
-    tputs(exit_ca_mode, 1, writeToStdout);
-    std::fflush(stdout);
-  }
-  enter_ca_mode = nullptr;
-  exit_ca_mode = nullptr;
+  neverEnterTheAlternateScreen();
+  chooseCursorShapes();
   // An ESCDELAY set by the user wins, as in every ncurses program.
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(escapeDelayMs);
 
@@ -182,19 +335,22 @@ void TerminalBackend::State::setUp() {
   intrflush(stdscr, FALSE);
   meta(stdscr, TRUE);
 
-  if (has_colors() && start_color() != ERR) {
-    colourPairs = COLOR_PAIRS;
-    depth = colours::depthFor(COLORS, COLOR_PAIRS);
-    for (int foreground = 0; foreground < 16; ++foreground)
-      for (int background = 0; background < 8; ++background) {
-        colours::CellLook look = colours::lookFor(depth, foreground, background, colourPairs);
-        if (look.pair > 0)
-          init_pair(static_cast<short>(look.pair), static_cast<short>(look.foreground),
-                    static_cast<short>(look.background));
-      }
-  }
+  if (!coloursRefused()) setUpColours();
   clearok(curscr, TRUE);
   checkSize();
+}
+
+void TerminalBackend::State::setUpColours() {
+  if (!has_colors() || start_color() == ERR) return;
+  colourPairs = COLOR_PAIRS;
+  depth = colours::depthFor(COLORS, COLOR_PAIRS);
+  for (int foreground = 0; foreground < 16; ++foreground)
+    for (int background = 0; background < 8; ++background) {
+      colours::CellLook look = colours::lookFor(depth, foreground, background, colourPairs);
+      if (look.pair > 0)
+        init_pair(static_cast<short>(look.pair), static_cast<short>(look.foreground),
+                  static_cast<short>(look.background));
+    }
 }
 
 void TerminalBackend::State::show(const ScreenBuffer& screen) {
@@ -202,6 +358,7 @@ void TerminalBackend::State::show(const ScreenBuffer& screen) {
     if (mustDraw) drawRequest();
     return;
   }
+  if (firstShownRow(screen, LINES) != drawnFirstRow) mustDraw = true;
   if (!mustDraw && screen.generation() == drawnGeneration) return;
   draw(screen);
 }
@@ -211,7 +368,8 @@ void TerminalBackend::State::draw(const ScreenBuffer& screen) {
     werase(stdscr);
     clearok(curscr, TRUE);
   }
-  for (int row = 1; row <= ScreenBuffer::rows; ++row) {
+  int firstRow = firstShownRow(screen, LINES);
+  for (int row = firstRow; row <= ScreenBuffer::rows; ++row) {
     for (int column = 1; column <= ScreenBuffer::columns; ++column) {
       const Cell& cell = screen.at(column, row);
       colours::CellLook look = colours::lookFor(depth, cell.foreground(), cell.background(), colourPairs);
@@ -222,23 +380,39 @@ void TerminalBackend::State::draw(const ScreenBuffer& screen) {
       cchar_t shown;
       setcchar(&shown, text, attributes, static_cast<short>(look.pair), nullptr);
       // The bottom right cell cannot move the cursor on; curses still shows it.
-      mvwadd_wch(stdscr, row - 1, column - 1, &shown);
+      mvwadd_wch(stdscr, row - firstRow, column - 1, &shown);
     }
   }
-  curs_set(screen.cursorVisible() ? 1 : 0);
-  wmove(stdscr, screen.row() - 1, screen.column() - 1);
-  wrefresh(stdscr);
+  showCursor(screen, firstRow);
   drawnGeneration = screen.generation();
+  drawnFirstRow = firstRow;
   mustDraw = false;
+}
+
+// Places the cursor, shown as an underline while the screen shows it.
+void TerminalBackend::State::showCursor(const ScreenBuffer& screen, int firstRow) {
+  bool visible = screen.cursorVisible() && screen.row() >= firstRow;
+  curs_set(visible ? 1 : 0);
+  if (visible) wmove(stdscr, screen.row() - firstRow, screen.column() - 1);
+  wrefresh(stdscr);
+  // Some terminals' code for showing the cursor resets its blinking, so the
+  // shape follows every time the cursor comes back.
+  if (!visible)
+    cursorShaped = false;
+  else if (!cursorShaped)
+    setUnderlineCursor();
 }
 
 void TerminalBackend::State::drawRequest() {
   werase(stdscr);
   clearok(curscr, TRUE);
   curs_set(0);
-  mvwaddstr(stdscr, 0, 0, tooSmallRequest);
+  cursorShaped = false;
+  // Each line cut to the width, so a narrow window does not wrap one into
+  // the other.
+  mvwaddnstr(stdscr, 0, 0, tooSmallRequest, COLS);
   std::string size = "(nu " + std::to_string(COLS) + "x" + std::to_string(LINES) + ")";
-  mvwaddstr(stdscr, 1, 0, size.c_str());
+  mvwaddnstr(stdscr, 1, 0, size.c_str(), COLS);
   wrefresh(stdscr);
   mustDraw = false;
 }
@@ -275,9 +449,31 @@ void TerminalBackend::State::take(int result, wint_t value) {
   if (after == KEY_CODE_YES) take(after, afterValue);
 }
 
-TerminalBackend::TerminalBackend() : state_(std::make_unique<State>()) {
+TerminalBackend::TerminalBackend() : TerminalBackend(stdout, nullptr) {}
+
+TerminalBackend::TerminalBackend(std::FILE* terminal, std::FILE* finalScreen) : state_(std::make_unique<State>()) {
+  state_->terminal = terminal;
+  state_->finalScreen = finalScreen;
   state_->setUp();
   interrupt::setRestoreHook(&restoreTerminal);
+}
+
+std::unique_ptr<TerminalBackend> TerminalBackend::onControllingTerminal(std::FILE* finalScreen) {
+  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  std::FILE* terminal = ::fdopen(fd, "w");
+  if (terminal == nullptr) {
+    ::close(fd);
+    return nullptr;
+  }
+  try {
+    std::unique_ptr<TerminalBackend> backend(new TerminalBackend(terminal, finalScreen));
+    backend->state_->ownsTerminal = true;
+    return backend;
+  } catch (...) {
+    std::fclose(terminal);
+    throw;
+  }
 }
 
 TerminalBackend::~TerminalBackend() {
@@ -285,6 +481,8 @@ TerminalBackend::~TerminalBackend() {
   interrupt::setRestoreHook(nullptr);
   // delscreen frees the terminal description with the screen.
   if (state_->terminalScreen != nullptr) delscreen(state_->terminalScreen);
+  terminalStream = stdout;
+  if (state_->ownsTerminal) std::fclose(state_->terminal);
 }
 
 int TerminalBackend::readKey(const ScreenBuffer& screen) {
@@ -329,9 +527,16 @@ void TerminalBackend::busy(const ScreenBuffer& screen) {
 
 void TerminalBackend::finish(const ScreenBuffer& screen) {
   State& s = *state_;
-  if (s.restored) return;
-  s.show(screen);
-  s.restore();
+  if (!s.restored) {
+    s.show(screen);
+    s.restore();
+  }
+  // Drawn on the controlling terminal, the final screen still goes to the
+  // redirected output, as scripted mode writes it.
+  if (s.finalScreen != nullptr && !s.finalScreenWritten) {
+    s.finalScreenWritten = true;
+    writeFinalScreen(screen, s.finalScreen);
+  }
 }
 
 }  // namespace kwartel
