@@ -15,6 +15,7 @@ packages=(
   libbenchmark-dev
   clang                                 # the fuzz build (libFuzzer)
   tmux                                  # the tests and the benchmark in a real terminal
+  ncurses-term                          # more terminal types for the terminal tests
   groff man-db                          # the manual page check
   time gawk python3                     # the benchmark
 )

@@ -50,5 +50,12 @@ TEST(ConsoleTerminalBackend, AnUnknownTerminalTypeIsNamedInTheMessage) {
   EXPECT_NE(setUpError().find("'kwartel-no-such-terminal'"), std::string::npos);
 }
 
+TEST(ConsoleTerminalBackend, ATerminalTypeThatCannotPlaceTheCursorIsRefusedByName) {
+  TermVariable term("dumb");
+  EXPECT_EQ(setUpError(),
+            "cannot set up the terminal: terminal type 'dumb' cannot place the cursor; set TERM to the type of your "
+            "terminal");
+}
+
 }  // namespace
 }  // namespace kwartel

@@ -260,6 +260,75 @@ TEST_F(ConsoleTerminalJourney, ASmallTerminalAsksFor80x25AndShowsTheScreenAfterA
   EXPECT_TRUE(session.waitForText("EXIT=0")) << session.screen();
 }
 
+TEST_F(ConsoleTerminalJourney, On24RowsRow25InUseShowsRows2To25AndOtherwiseRows1To24) {
+  TmuxSession session(80, 24, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  startProbe(session);
+  ASSERT_TRUE(session.waitForText(probeReady)) << session.screen();
+  auto topIs = [](const std::string& start) {
+    return [start](const std::string& s) { return s.rfind(start, 0) == 0; };
+  };
+  std::vector<std::string> text = lines(session.screen());
+  ASSERT_GE(text.size(), 7u);
+  EXPECT_EQ(text[0].rfind("╒", 0), 0u) << session.screen();
+  EXPECT_EQ(text[6], "Tekens: ╔═╗ │ éèü ß");
+  EXPECT_EQ(session.screen().find("minstens"), std::string::npos);
+  // Something on row 25: the screen moves up one row.
+  session.send("R");
+  ASSERT_TRUE(session.waitFor(topIs("│ KWARTEL 4.00"))) << session.screen();
+  text = lines(session.screen());
+  ASSERT_EQ(text.size(), 24u);
+  EXPECT_EQ(text[8], "KEY 82");  // row 10
+  EXPECT_EQ(text[23], "REGEL 25");
+  // Row 25 blank again: back to rows 1 to 24.
+  session.send("W");
+  ASSERT_TRUE(session.waitFor(topIs("╒"))) << session.screen();
+  EXPECT_EQ(session.screen().find("REGEL 25"), std::string::npos) << session.screen();
+  // The visible cursor on row 25 counts as row 25 in use.
+  session.send("C");
+  ASSERT_TRUE(session.waitFor(topIs("│ KWARTEL 4.00"))) << session.screen();
+  EXPECT_EQ(session.display("#{cursor_y} #{cursor_flag}"), "23 1");
+  session.send("a");  // its line starts again at row 10, the cursor with it
+  ASSERT_TRUE(session.waitFor(topIs("╒"))) << session.screen();
+  EXPECT_TRUE(session.waitForText("KEY 97")) << session.screen();
+  EXPECT_EQ(lines(session.screen())[9], "KEY 97");
+  session.send("q");
+  EXPECT_TRUE(session.waitForText("EXIT=0")) << session.screen();
+}
+
+// Below 80x24 the request stands, each line cut to the window's width.
+struct TooSmallCase {
+  int columns, rows;
+  std::vector<std::string> request;
+};
+
+void PrintTo(const TooSmallCase& c, std::ostream* os) { *os << c.columns << "x" << c.rows; }
+
+class ConsoleTerminalJourneyTooSmall : public ConsoleTerminalJourney,
+                                       public ::testing::WithParamInterface<TooSmallCase> {};
+
+TEST_P(ConsoleTerminalJourneyTooSmall, TheRequestIsCutToTheWidth) {
+  const TooSmallCase& c = GetParam();
+  TmuxSession session(c.columns, c.rows, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  startProbe(session);
+  ASSERT_TRUE(session.waitFor([&](const std::string& s) { return s.rfind(c.request[0], 0) == 0; })) << session.screen();
+  std::vector<std::string> text = lines(session.screen());
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text[0], c.request[0]);
+  EXPECT_EQ(text[1], c.request[1]);
+  session.send("C-c");
+  session.resize(80, 25);
+  EXPECT_TRUE(session.waitForText("EXIT=130")) << session.screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ConsoleTerminalJourney, ConsoleTerminalJourneyTooSmall,
+    ::testing::Values(TooSmallCase{20, 4, {"Maak het venster min", "(nu 20x4)"}},
+                      TooSmallCase{79, 24, {"Maak het venster minstens 80x25 groot", "(nu 79x24)"}},
+                      TooSmallCase{80, 23, {"Maak het venster minstens 80x25 groot", "(nu 80x23)"}}),
+    [](const auto& info) { return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows); });
+
 TEST_F(ConsoleTerminalJourney, AHangUpWhileAKeyIsAwaitedEndsTheProgramWithTheSignalsStatus) {
   TmuxSession session(80, 25, "tmux-256color");
   ASSERT_TRUE(session.started());

@@ -5,6 +5,10 @@
 //
 // With the argument "count N" it first counts to N through busy(), so a
 // journey can see the throttled drawing reach the last value.
+//
+// Three keys change the bottom row, for a terminal one row short: R writes
+// "REGEL 25" on row 25, W blanks that row again, C shows the cursor on row
+// 25 (the next key's line then starts again at row 10).
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +58,22 @@ void count(Console& console, long long to) {
   console.lineEnd();
 }
 
+void changeBottomRow(Console& console, int code) {
+  int column = console.currentColumn(), row = console.currentRow();
+  if (code == 'R') {
+    console.gotoXY(1, ScreenBuffer::rows);
+    console.write("REGEL 25");
+    console.gotoXY(column, row);
+  } else if (code == 'W') {
+    console.gotoXY(1, ScreenBuffer::rows);
+    console.deleteLine();
+    console.gotoXY(column, row);
+  } else if (code == 'C') {
+    console.gotoXY(1, ScreenBuffer::rows);
+    showCursor(console);
+  }
+}
+
 int run(Console& console, int argc, char** argv) {
   try {
     showBanner(console);
@@ -70,6 +90,7 @@ int run(Console& console, int argc, char** argv) {
       console.writeNumber(code);
       console.lineEnd();
       if (code == 'q') break;
+      changeBottomRow(console, code);
     }
     showCursor(console);
     console.finish();

@@ -105,6 +105,11 @@ class TmuxSession {
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;
   }
+  // From now on every byte the pane's programs write to the terminal is
+  // also appended to `file`.
+  void recordOutput(const std::string& file) {
+    run(tmux() + " pipe-pane -t j -O " + shellQuoted("cat >> " + shellQuoted(file)));
+  }
   void resize(int columns, int rows) {
     run(tmux() + " resize-window -t j -x " + std::to_string(columns) + " -y " + std::to_string(rows));
   }
