@@ -90,11 +90,13 @@ int lastUsedRow() {
 // through here, as it cannot reach the back end's state.
 std::FILE* terminalStream = stdout;
 // The sequences that set the underline cursor and give the terminal's own
-// shape back; `cursorShaped` tells that the underline was set and not yet
-// undone.
+// shape back. `underlineSet`: the terminal's own shape is to come back at
+// the end. `underlineCurrent`: the underline was set since the cursor was
+// last hidden or curses mode left, either of which may have reset it.
 std::string cursorShapeStart;
 std::string cursorShapeEnd;
-bool cursorShaped = false;
+bool underlineSet = false;
+bool underlineCurrent = false;
 
 int writeToTerminal(int c) { return std::putc(c, terminalStream); }
 
@@ -107,14 +109,15 @@ char* capability(const char* name) {
 void setUnderlineCursor() {
   std::fputs(cursorShapeStart.c_str(), terminalStream);
   std::fflush(terminalStream);
-  cursorShaped = true;
+  underlineSet = underlineCurrent = true;
 }
 
 void restoreCursorShape() {
-  if (!cursorShaped) return;
+  underlineCurrent = false;
+  if (!underlineSet) return;
   std::fputs(cursorShapeEnd.c_str(), terminalStream);
   std::fflush(terminalStream);
-  cursorShaped = false;
+  underlineSet = false;
 }
 
 void chooseCursorShapes() {
@@ -122,7 +125,7 @@ void chooseCursorShapes() {
   cursorShapeStart = start != nullptr ? tiparm(start, blinkingUnderline) : underlineSequence;
   const char* end = capability("Se");
   cursorShapeEnd = end != nullptr ? end : ownShapeSequence;
-  cursorShaped = false;
+  underlineSet = underlineCurrent = false;
 }
 
 // Writes all of `bytes` to a file descriptor.
@@ -135,15 +138,6 @@ void writeAll(int fd, std::string_view bytes) {
   }
 }
 
-// The program draws on the terminal's own screen, never on an alternate
-// one, so the last screen (the summary, "KWARTEL afgebroken.") stays in view
-// after the program ends, as it did on DOS, whatever the terminal's codes
-// for the switch are (some clear the screen on the way back). ncurses reads
-// the codes from the terminal description and has queued the switch in its
-// output by the time newterm returns. The codes are emptied in the loaded
-// description, so nothing later sends them (endwin, and the refresh after a
-// suspend); the queued start-up output then goes to the terminal without
-// the switch.
 // ncurses's queued output, taken from a refresh into a pipe instead of the
 // terminal; false (and nothing refreshed) when no pipe could stand in.
 bool refreshInto(int terminal, std::string& output) {
@@ -201,9 +195,9 @@ void neverEnterTheAlternateScreen() {
 
 // Leaves curses mode with the last screen in place and the cursor on the
 // line below what it shows, as the DOS prompt came back below a program's
-// last screen, and the terminal's own cursor shape back. Called by finish(), the destructor, Ctrl-C and, through the
-// interrupt handler, on SIGINT, SIGTERM and SIGHUP; the second call does
-// nothing.
+// last screen, and with the terminal's own cursor shape. Called by finish(),
+// the destructor, Ctrl-C and, through the interrupt handler, on SIGINT,
+// SIGTERM and SIGHUP; the second call does nothing.
 void restoreTerminal() {
   if (stdscr == nullptr || isendwin()) return;
   int row = lastUsedRow();
@@ -398,8 +392,8 @@ void TerminalBackend::State::showCursor(const ScreenBuffer& screen, int firstRow
   // Some terminals' code for showing the cursor resets its blinking, so the
   // shape follows every time the cursor comes back.
   if (!visible)
-    cursorShaped = false;
-  else if (!cursorShaped)
+    underlineCurrent = false;
+  else if (!underlineCurrent)
     setUnderlineCursor();
 }
 
@@ -407,7 +401,7 @@ void TerminalBackend::State::drawRequest() {
   werase(stdscr);
   clearok(curscr, TRUE);
   curs_set(0);
-  cursorShaped = false;
+  underlineCurrent = false;
   // Each line cut to the width, so a narrow window does not wrap one into
   // the other.
   mvwaddnstr(stdscr, 0, 0, tooSmallRequest, COLS);

@@ -241,15 +241,16 @@ TEST_P(TerminalKindsJourneyCursorShape, IsABlinkingUnderlineWhileShownAndTheTerm
   ASSERT_TRUE(waitForFileText(bytes, c.underline)) << fileText(bytes);
   session.type("020");
   ASSERT_TRUE(session.waitForText("basisgebied konverteren (j/N)?")) << session.screen();
-  session.send("Escape");
-  ASSERT_TRUE(session.waitForText("EXIT=0")) << session.screen();
-  ASSERT_TRUE(waitForFileText(bytes, "EXIT=0")) << fileText(bytes);
+  // Ended while the cursor is hidden: its shape comes back all the same.
+  session.send("C-c");
+  ASSERT_TRUE(session.waitForText("EXIT=130")) << session.screen();
+  ASSERT_TRUE(waitForFileText(bytes, "EXIT=130")) << fileText(bytes);
   std::string stream = fileText(bytes);
   std::size_t lastUnderline = stream.rfind(c.underline);
   std::size_t lastOwn = stream.rfind(c.own);
   ASSERT_NE(lastOwn, std::string::npos) << "the terminal's own shape never came back";
   EXPECT_GT(lastOwn, lastUnderline);
-  EXPECT_GT(stream.find("EXIT=0"), lastOwn) << "the shape comes back before the program ends";
+  EXPECT_GT(stream.find("EXIT=130"), lastOwn) << "the shape comes back before the program ends";
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalKindsJourney, TerminalKindsJourneyCursorShape,
