@@ -12,7 +12,6 @@ build_packages=(
 packages=(
   "${build_packages[@]}"
   libgtest-dev googletest               # the tests
-  libbenchmark-dev
   clang                                 # the fuzz build (libFuzzer)
   tmux                                  # the tests and the benchmark in a real terminal
   ncurses-term                          # more terminal types for the terminal tests

@@ -28,7 +28,6 @@ class Console {
   void setBackground(int colour) { screen_.setBackground(colour); }
   void gotoXY(int column, int row) { screen_.gotoXY(column, row); }
   int currentRow() const { return screen_.row(); }
-  int currentColumn() const { return screen_.column(); }
 
   void writeChar(std::uint8_t code);
   void write(std::string_view text);

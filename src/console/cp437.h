@@ -17,9 +17,6 @@ std::string_view glyph(std::uint8_t code);
 // characters below 32 map to themselves (they are keys, not glyphs).
 int fromUnicode(char32_t point);
 
-// Decodes UTF-8 text into code page 437, one code per character; characters
-// without a code become '?'.
-std::string fromUtf8(std::string_view text);
 // The UTF-8 form of code page 437 text.
 std::string toUtf8(std::string_view codes);
 

@@ -19,16 +19,6 @@ void ScreenBuffer::writeChar(std::uint8_t code) {
   if (++column_ > columns) lineEnd();
 }
 
-void ScreenBuffer::write(std::string_view text) {
-  for (char c : text) writeChar(static_cast<std::uint8_t>(c));
-}
-
-void ScreenBuffer::writeNumber(long long value) { write(std::to_string(value)); }
-
-void ScreenBuffer::writeRepeated(std::uint8_t code, int count) {
-  for (int i = 0; i < count; ++i) writeChar(code);
-}
-
 void ScreenBuffer::lineEnd() {
   column_ = 1;
   if (row_ == rows)

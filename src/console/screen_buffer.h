@@ -44,11 +44,9 @@ class ScreenBuffer {
   int row() const { return row_; }
 
   // Written at the cursor in the current colours; past column 80 the text
-  // goes on at column 1 of the next row, scrolling on row 25.
+  // goes on at column 1 of the next row, scrolling on row 25. Text, numbers
+  // and runs are the console's, character by character.
   void writeChar(std::uint8_t code);
-  void write(std::string_view text);
-  void writeNumber(long long value);
-  void writeRepeated(std::uint8_t code, int count);
   // Column 1 of the next row; on row 25 the screen scrolls up one row and the
   // new bottom row is blank in the current colours.
   void lineEnd();

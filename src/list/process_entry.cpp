@@ -1,7 +1,5 @@
 #include "list/process_entry.h"
 
-#include <stdexcept>
-
 #include "list/list_layout.h"
 #include "list/selection_rules.h"
 #include "platform/dos_text.h"
@@ -166,7 +164,6 @@ ManualChoice processEntry(RunState& state) {
   // Never more than two lines beyond the entry line: further lines of the
   // block are the run's to pass over.
   if (!state.currentLine.empty()) {
-    if (!state.list) throw std::logic_error("processEntry: the list is not open");
     readDescription(state, entry.description1, entry.keywordPos1, judgement);
     if (!state.currentLine.empty()) readDescription(state, entry.description2, entry.keywordPos2, judgement);
   }

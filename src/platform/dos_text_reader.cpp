@@ -20,7 +20,6 @@ DosTextReader::DosTextReader(std::unique_ptr<File> file, std::string name)
 
 bool DosTextReader::fill() {
   if (endOfData_) return false;
-  if (!file_) throw RuntimeError{dos::fileNotOpen, "reading a text line", name_, "file not open"};
   std::size_t got = 0;
   IoStatus status = file_->read(buffer_.data(), buffer_.size(), got);
   if (!status.ok()) throw RuntimeError{dos::diskReadError, "reading a text line", name_, status.reason};
@@ -79,9 +78,6 @@ void DosTextReader::close() {
   if (!file_) return;
   IoStatus status = file_->close();
   file_.reset();
-  // A closed file reads as DOS's "file not open", not as its leftover bytes.
-  position_ = filled_ = 0;
-  endOfData_ = false;
   if (!status.ok()) throw RuntimeError{dos::diskReadError, "closing a text file", name_, status.reason};
 }
 

@@ -25,7 +25,6 @@ class DosTextReader {
   bool atEnd();
   // Checked close; throws RuntimeError on failure. Harmless when closed.
   void close();
-  bool isOpen() const { return file_ != nullptr; }
 
  private:
   bool fill();  // false at the end of the data

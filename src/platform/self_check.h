@@ -22,16 +22,6 @@ class ExecutableSelfCheck : public SelfCheck {
   bool executableIntact() override;
 };
 
-// A check that always gives the same answer, for tests.
-class FixedSelfCheck : public SelfCheck {
- public:
-  explicit FixedSelfCheck(bool intact) : intact_(intact) {}
-  bool executableIntact() override { return intact_; }
-
- private:
-  bool intact_;
-};
-
 namespace seal {
 // The seal is a marker followed by 16 hex digits; the digest covers the
 // whole file with those 16 digits read as '0'.

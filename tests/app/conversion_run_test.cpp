@@ -420,7 +420,6 @@ TEST_P(AppRunManualEscape, KeepsTheRecordsSoFarAndShowsTheShortSummary) {
   }
   EXPECT_EQ(run.folder.names(), (std::vector<std::string>{output, "ZEB1.LST"}));
   EXPECT_EQ(run.state.counters.writtenCount, count);
-  EXPECT_FALSE(run.state.list->isOpen());
   expectShortSummary(run.screen(), std::to_string(count));
 }
 

@@ -4,7 +4,7 @@
 #include <functional>
 
 #include "basearea/base_area_test_support.h"
-#include "platform/failing_file_system.h"
+#include "support/failing_file_system.h"
 #include "platform/interrupt_cleanup.h"
 
 namespace kwartel {

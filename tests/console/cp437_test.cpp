@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/utf8_reader.h"
+
 namespace kwartel {
 namespace {
 
@@ -48,7 +50,7 @@ TEST(ConsoleCp437, CodesFrom32To255GoToUnicodeAndBack) {
     EXPECT_EQ(cp437::fromUnicode(cp437::toUnicode(static_cast<std::uint8_t>(code))), code) << code;
   std::string all;
   for (int code = 32; code < 256; ++code) all.push_back(static_cast<char>(code));
-  EXPECT_EQ(cp437::fromUtf8(cp437::toUtf8(all)), all);
+  EXPECT_EQ(test::fromUtf8(cp437::toUtf8(all)), all);
 }
 
 TEST(ConsoleCp437, ControlCharactersAreKeysAndUnknownCharactersHaveNoCode) {
@@ -84,7 +86,7 @@ const Utf8Case utf8Cases[] = {
 
 class ConsoleCp437FromUtf8Table : public ::testing::TestWithParam<Utf8Case> {};
 
-TEST_P(ConsoleCp437FromUtf8Table, Decodes) { EXPECT_EQ(cp437::fromUtf8(GetParam().utf8), GetParam().codes); }
+TEST_P(ConsoleCp437FromUtf8Table, Decodes) { EXPECT_EQ(test::fromUtf8(GetParam().utf8), GetParam().codes); }
 
 INSTANTIATE_TEST_SUITE_P(ConsoleCp437FromUtf8, ConsoleCp437FromUtf8Table, ::testing::ValuesIn(utf8Cases),
                          [](const auto& test) { return std::string(test.param.name); });

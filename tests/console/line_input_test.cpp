@@ -43,7 +43,7 @@ TEST_P(ConsoleLineInputTable, EditsAndEchoes) {
   EXPECT_EQ(screenRow(console.screen(), 6), c.echo);
   EXPECT_EQ(backend.keysLeft(), 0u);
   // Enter echoes a line end.
-  EXPECT_EQ(console.currentColumn(), 1);
+  EXPECT_EQ(console.screen().column(), 1);
   EXPECT_EQ(console.currentRow(), 7);
 }
 
@@ -112,7 +112,7 @@ TEST(ConsoleLineInputEcho, EnterEchoesALineEndFromTheMiddleOfARow) {
   Console console(backend);
   console.gotoXY(10, 8);
   console.readLine();
-  EXPECT_EQ(console.currentColumn(), 1);
+  EXPECT_EQ(console.screen().column(), 1);
   EXPECT_EQ(console.currentRow(), 9);
 }
 

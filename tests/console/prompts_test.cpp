@@ -79,7 +79,7 @@ TEST(ConsolePrompts, TheYesNoTailAndTheSpaceEnterHintHaveTheirColours) {
   EXPECT_EQ(foregroundAt(console.screen(), 2, 2), colour::yellow);
   EXPECT_EQ(foregroundAt(console.screen(), 29, 2), colour::yellow);
   EXPECT_EQ(foregroundAt(console.screen(), 30, 2), colour::lightGrey);
-  EXPECT_EQ(console.currentColumn(), 32);  // the blank after "]"
+  EXPECT_EQ(console.screen().column(), 32);  // the blank after "]"
   EXPECT_EQ(console.screen().foreground(), colour::lightGrey);
 }
 

@@ -15,7 +15,7 @@ using test::screenText;
 void labelRows(ScreenBuffer& screen) {
   for (int row = 1; row <= ScreenBuffer::rows; ++row) {
     screen.gotoXY(1, row);
-    screen.write("row " + std::to_string(row));
+    test::writeText(screen, "row " + std::to_string(row));
   }
 }
 
@@ -27,7 +27,7 @@ void expectBlankRow(const ScreenBuffer& screen, int row, std::uint8_t attribute)
 TEST(ConsoleScreenBuffer, WritePastColumn80GoesOnAtColumn1OfTheNextRow) {
   ScreenBuffer screen;
   screen.gotoXY(79, 3);
-  screen.write("abc");
+  test::writeText(screen, "abc");
   EXPECT_EQ(screen.at(79, 3).code, 'a');
   EXPECT_EQ(screen.at(80, 3).code, 'b');
   EXPECT_EQ(screen.at(1, 4).code, 'c');
@@ -36,13 +36,15 @@ TEST(ConsoleScreenBuffer, WritePastColumn80GoesOnAtColumn1OfTheNextRow) {
 }
 
 TEST(ConsoleScreenBuffer, WholeNumbersHaveAMinusSignAndNoLeadingBlanksAndWrapLikeText) {
-  ScreenBuffer screen;
-  screen.gotoXY(78, 1);
-  screen.writeNumber(-1234);
+  ScriptedBackend backend("");
+  Console console(backend);
+  console.gotoXY(78, 1);
+  console.writeNumber(-1234);
+  const ScreenBuffer& screen = console.screen();
   EXPECT_EQ(screenText(screen, 78, 1, 3), "-12");
   EXPECT_EQ(screenRow(screen, 2), "34");
-  screen.gotoXY(1, 3);
-  screen.writeNumber(0);
+  console.gotoXY(1, 3);
+  console.writeNumber(0);
   EXPECT_EQ(screenRow(screen, 3), "0");
 }
 
@@ -67,7 +69,7 @@ TEST(ConsoleScreenBuffer, LineEndOnRow25ScrollsAndTheNewRowIsBlankInTheCurrentCo
   screen.setForeground(colour::red);
   screen.setBackground(colour::cyan);
   screen.gotoXY(10, 25);
-  screen.write("end");
+  test::writeText(screen, "end");
   screen.lineEnd();
   EXPECT_EQ(screenRow(screen, 1), "row 2");
   EXPECT_EQ(screenRow(screen, 24), "row 25   end");
@@ -147,9 +149,9 @@ TEST(ConsoleScreenBuffer, SettingOneColourLeavesTheOther) {
   ScreenBuffer screen;
   screen.setBackground(colour::blue);
   screen.setForeground(colour::yellow);
-  screen.write("x");
+  test::writeText(screen, "x");
   screen.setForeground(colour::white);
-  screen.write("y");
+  test::writeText(screen, "y");
   EXPECT_EQ(screen.at(1, 1).attribute, 0x1E);
   EXPECT_EQ(screen.at(2, 1).attribute, 0x1F);
 }

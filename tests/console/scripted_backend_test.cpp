@@ -76,7 +76,7 @@ TEST(ConsoleScriptedInput, KeysComeFromAFileDescriptorAndTheFinalScreenGoesToThe
     ScreenBuffer screen;
     ScriptedBackend backend(pipeEnds[0], output);
     EXPECT_EQ(allKeys(backend, screen), (std::vector<int>{'a', 'b', 13}));
-    screen.write("Klaar");
+    test::writeText(screen, "Klaar");
     backend.finish(screen);
   }
   std::fclose(output);
@@ -88,16 +88,16 @@ TEST(ConsoleScriptedInput, KeysComeFromAFileDescriptorAndTheFinalScreenGoesToThe
 
 TEST(ConsoleScreenAsText, TwentyFiveLinesWithoutTrailingBlanksCode0AsABlankAndGlyphsAsUtf8) {
   ScreenBuffer screen;
-  screen.write("\xC9\xCD\xBB caf\x82");
+  test::writeText(screen, "\xC9\xCD\xBB caf\x82");
   screen.gotoXY(1, 2);
   screen.writeChar('a');
   screen.writeChar(0);
   screen.writeChar('b');
   screen.writeChar(0);  // a trailing code 0 is a trailing blank
   screen.gotoXY(75, 3);
-  screen.write("\x01\x1A\xFB");  // control codes as their PC glyphs
+  test::writeText(screen, "\x01\x1A\xFB");  // control codes as their PC glyphs
   screen.gotoXY(1, 25);
-  screen.write("laatste   ");
+  test::writeText(screen, "laatste   ");
   std::string expected =
       "╔═╗ café\n"
       "a b\n" +

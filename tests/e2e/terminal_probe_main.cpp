@@ -49,7 +49,7 @@ void showColours(Console& console) {
 
 void count(Console& console, long long to) {
   console.write("Teller: ");
-  int column = console.currentColumn();
+  int column = console.screen().column();
   for (long long n = 1; n <= to; ++n) {
     console.gotoXY(column, console.currentRow());
     console.writeNumber(n);

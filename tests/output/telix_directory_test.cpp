@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "output/output_test_support.h"
-#include "platform/failing_file_system.h"
+#include "support/failing_file_system.h"
 #include "platform/interrupt_cleanup.h"
 #include "platform/program_end.h"
 

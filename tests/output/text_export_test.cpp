@@ -1,7 +1,7 @@
 #include "output/text_export.h"
 
 #include "output/output_test_support.h"
-#include "platform/failing_file_system.h"
+#include "support/failing_file_system.h"
 #include "platform/interrupt_cleanup.h"
 #include "platform/program_end.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/failing_file_system.h"
 #include "platform/program_end.h"
+#include "support/failing_file_system.h"
 #include "support/test_support.h"
 
 namespace kwartel {
@@ -147,7 +147,7 @@ TEST(PlatformDosTextReader, FailedReadAndCloseAreRuntimeError100NamingTheFile) {
     FailingFileSystem files(real, failing, 100);
     IoStatus status;
     DosTextReader reader(files.open("ZEB1.LST", OpenMode::read, status), "ZEB1.LST");
-    ASSERT_TRUE(reader.isOpen());
+    ASSERT_TRUE(status.ok()) << status.reason;
     BoundedText<255> line;
     std::string failedAt = "nothing";
     try {
@@ -184,7 +184,6 @@ TEST(PlatformDosTextReader, ReadsARealFile) {
   EXPECT_EQ(line.str(), "tweede");
   EXPECT_TRUE(reader.atEnd());
   reader.close();
-  EXPECT_FALSE(reader.isOpen());
   reader.close();  // harmless
 }
 

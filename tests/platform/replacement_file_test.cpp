@@ -8,9 +8,9 @@
 #include <cstring>
 #include <functional>
 
-#include "platform/failing_file_system.h"
 #include "platform/interrupt_cleanup.h"
 #include "platform/program_end.h"
+#include "support/failing_file_system.h"
 #include "support/test_support.h"
 
 namespace kwartel {

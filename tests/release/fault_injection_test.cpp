@@ -23,7 +23,7 @@
 #include "app/program.h"
 #include "console/multitasker.h"
 #include "console/scripted_backend.h"
-#include "platform/failing_file_system.h"
+#include "support/failing_file_system.h"
 #include "platform/posix_file_system.h"
 #include "platform/program_end.h"
 #include "platform/self_check.h"

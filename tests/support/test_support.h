@@ -165,6 +165,12 @@ inline std::string screenRow(const ScreenBuffer& screen, int row) {
   return text;
 }
 inline int foregroundAt(const ScreenBuffer& screen, int column, int row) { return screen.at(column, row).foreground(); }
+
+// Text straight into a screen buffer, character by character, as the
+// console writes it.
+inline void writeText(ScreenBuffer& screen, std::string_view text) {
+  for (char c : text) screen.writeChar(static_cast<std::uint8_t>(c));
+}
 inline int backgroundAt(const ScreenBuffer& screen, int column, int row) { return screen.at(column, row).background(); }
 
 // A run on a scripted console in a temporary folder: keys are given up
@@ -187,6 +193,16 @@ struct ScriptedRun {
 #include "platform/self_check.h"
 
 namespace kwartel::test {
+
+// A self-check that always gives the same answer.
+class FixedSelfCheck : public SelfCheck {
+ public:
+  explicit FixedSelfCheck(bool intact) : intact_(intact) {}
+  bool executableIntact() override { return intact_; }
+
+ private:
+  bool intact_;
+};
 
 // An environment in which no variable is set.
 inline const EnvironmentLookup noEnvironment = [](const std::string&) -> std::optional<std::string> {

@@ -1,4 +1,4 @@
-#include "platform/failing_file_system.h"
+#include "support/failing_file_system.h"
 
 namespace kwartel {
 
