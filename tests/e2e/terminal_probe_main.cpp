@@ -59,7 +59,7 @@ void count(Console& console, long long to) {
 }
 
 void changeBottomRow(Console& console, int code) {
-  int column = console.currentColumn(), row = console.currentRow();
+  int column = console.screen().column(), row = console.currentRow();
   if (code == 'R') {
     console.gotoXY(1, ScreenBuffer::rows);
     console.write("REGEL 25");

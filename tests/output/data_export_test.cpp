@@ -6,9 +6,9 @@
 #include "output/data_encoding.h"
 #include "output/data_record.h"
 #include "output/output_test_support.h"
-#include "platform/failing_file_system.h"
 #include "platform/interrupt_cleanup.h"
 #include "platform/program_end.h"
+#include "support/failing_file_system.h"
 
 namespace kwartel {
 namespace {
