@@ -15,10 +15,10 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 dir=${FUZZ_BUILD:-$root/build-fuzz}
-targets=(${FUZZ_TARGETS:-fuzz_list_reader fuzz_base_area fuzz_console})
+targets=(${FUZZ_TARGETS:-fuzz_list_reader fuzz_base_area fuzz_console fuzz_terminal_keys})
 jobs=$(nproc); ((jobs > 4)) && jobs=4
 
-declare -A max_len=([fuzz_list_reader]=16384 [fuzz_base_area]=8192 [fuzz_console]=4096)
+declare -A max_len=([fuzz_list_reader]=16384 [fuzz_base_area]=8192 [fuzz_console]=4096 [fuzz_terminal_keys]=4096)
 
 for tool in clang clang++; do
   command -v "$tool" >/dev/null || { echo "fuzz: $tool is not installed (scripts/install-deps.sh installs it)" >&2; exit 2; }

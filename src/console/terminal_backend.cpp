@@ -42,9 +42,14 @@ namespace keys = terminal_keys;
 // A progress count may change thousands of times a second; the terminal is
 // shown at most this often while the program is busy.
 constexpr auto busyDrawInterval = std::chrono::milliseconds(33);
-// ncurses waits this long after an Esc for the rest of a key's sequence. A
-// person pressing Esc should not notice the wait.
+// After an Esc, the rest of a key's sequence is waited for this long (or as
+// long as ESCDELAY says, as in every curses program). A person pressing Esc
+// should not notice the wait.
 constexpr int escapeDelayMs = 25;
+// The rest of a UTF-8 character may come in a later read (over a slow link);
+// a lone first byte from a terminal set to another character set is a key
+// of its own after this long.
+constexpr auto characterDelay = std::chrono::milliseconds(500);
 
 // The request shown instead of the screen while the terminal is too small.
 constexpr const char* tooSmallRequest = "Maak het venster minstens 80x25 groot";
@@ -250,6 +255,8 @@ struct TerminalBackend::State {
   colours::Depth depth = colours::Depth::none;
   int colourPairs = 0;
   std::deque<int> pending;  // key reads not yet given: second codes and type-ahead
+  keys::KeyDecoder decoder;
+  Clock::time_point decoderDeadline{};  // when the bytes held back become keys
   std::uint64_t drawnGeneration = 0;
   int drawnFirstRow = 1;
   bool mustDraw = true;
@@ -278,15 +285,35 @@ struct TerminalBackend::State {
   void showCursor(const ScreenBuffer& screen, int firstRow);
   void drawRequest();
 
-  // One result of get_wch: keys into `pending` (dropped while the request
-  // for a larger terminal stands), Ctrl-C ends the program, a resize redraws.
-  void take(int result, wint_t value);
+  // Reads what the terminal sent, waiting at most `timeoutMs` (-1: until
+  // something comes): keys into `pending`, a resize redraws. False when
+  // nothing came.
+  bool readInput(int timeoutMs);
+  // How long the bytes held back by the decoder may still wait; -1 when it
+  // holds none.
+  int decoderWaitMs() const;
+  void take(const std::vector<keys::PcKey>& keys) {
+    for (keys::PcKey key : keys) queue(key);
+  }
+  // A key into `pending` (dropped while the request for a larger terminal
+  // stands); Ctrl-C ends the program.
   void queue(keys::PcKey key) {
     if (keys::isInterrupt(key)) interrupted();
     if (tooSmall) return;  // the user cannot see what the key would answer
     for (int code : keys::readsOf(key)) pending.push_back(code);
   }
 };
+
+// The terminal's own sequences of the keys the PC has, from its description.
+std::vector<keys::KeySequence> terminalKeySequences() {
+  std::vector<keys::KeySequence> sequences;
+  for (const keys::KeyCapability& capability : keys::keyCapabilities()) {
+    const char* bytes = tigetstr(capability.name);
+    if (bytes == nullptr || bytes == reinterpret_cast<const char*>(-1)) continue;
+    sequences.push_back({bytes, capability.key});
+  }
+  return sequences;
+}
 
 void TerminalBackend::State::setUp() {
   const char* term = std::getenv("TERM");
@@ -325,9 +352,11 @@ void TerminalBackend::State::setUp() {
   raw();
   noecho();
   nonl();
-  keypad(stdscr, TRUE);
+  // Bytes as they come, all eight bits: the decoder makes keys of them.
+  keypad(stdscr, FALSE);
   intrflush(stdscr, FALSE);
   meta(stdscr, TRUE);
+  decoder = keys::KeyDecoder(terminalKeySequences());
 
   if (!coloursRefused()) setUpColours();
   clearok(curscr, TRUE);
@@ -411,36 +440,44 @@ void TerminalBackend::State::drawRequest() {
   mustDraw = false;
 }
 
-void TerminalBackend::State::take(int result, wint_t value) {
-  if (result == KEY_CODE_YES) {
-    if (value == KEY_RESIZE) {
-      checkSize();
-      return;
+int TerminalBackend::State::decoderWaitMs() const {
+  if (decoder.waiting() == keys::KeyDecoder::Wait::nothing) return -1;
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(decoderDeadline - Clock::now()).count();
+  return left < 0 ? 0 : static_cast<int>(left) + 1;
+}
+
+bool TerminalBackend::State::readInput(int timeoutMs) {
+  wtimeout(stdscr, timeoutMs);
+  int result = wgetch(stdscr);
+  std::vector<keys::PcKey> keys;
+  if (result == ERR) {
+    // Nothing in time, a signal that did not end the program, or the
+    // terminal gone.
+    if (inputHungUp()) {
+      restore();
+      throw ProgramEnd{exitInputExhausted, "kwartel: the terminal was closed"};
     }
-    if (auto key = keys::fromCursesKey(static_cast<int>(value))) queue(*key);
-    return;
+    if (decoder.waiting() != keys::KeyDecoder::Wait::nothing && Clock::now() >= decoderDeadline) {
+      decoder.expire(keys);
+      take(keys);
+    }
+    return false;
   }
-  std::u32string characters(1, static_cast<char32_t>(value));
-  int after = ERR;
-  wint_t afterValue = 0;
-  if (value == static_cast<wint_t>(key::escape)) {
-    // ncurses gives an Esc on its own when it does not know the sequence it
-    // starts; the rest of such a sequence is already waiting.
-    wtimeout(stdscr, 0);
-    for (;;) {
-      wint_t next = 0;
-      int got = wget_wch(stdscr, &next);
-      if (got == OK) {
-        characters.push_back(static_cast<char32_t>(next));
-        continue;
-      }
-      after = got;
-      afterValue = next;
+  if (result == KEY_RESIZE) {
+    checkSize();
+    return true;
+  }
+  if (result < 0 || result > 0xFF) return true;  // no other curses key comes with the keypad off
+  decoder.feed(static_cast<std::uint8_t>(result), keys);
+  switch (decoder.waiting()) {
+    case keys::KeyDecoder::Wait::nothing: break;
+    case keys::KeyDecoder::Wait::sequence:
+      decoderDeadline = Clock::now() + std::chrono::milliseconds(get_escdelay());
       break;
-    }
+    case keys::KeyDecoder::Wait::character: decoderDeadline = Clock::now() + characterDelay; break;
   }
-  for (keys::PcKey key : keys::fromCharacters(characters)) queue(key);
-  if (after == KEY_CODE_YES) take(after, afterValue);
+  take(keys);
+  return true;
 }
 
 TerminalBackend::TerminalBackend() : TerminalBackend(stdout, nullptr) {}
@@ -484,18 +521,7 @@ int TerminalBackend::readKey(const ScreenBuffer& screen) {
   for (;;) {
     s.show(screen);
     if (!s.pending.empty()) break;
-    wtimeout(stdscr, -1);
-    wint_t value = 0;
-    int result = wget_wch(stdscr, &value);
-    if (result == ERR) {
-      // A signal that did not end the program, or the terminal gone.
-      if (inputHungUp()) {
-        s.restore();
-        throw ProgramEnd{exitInputExhausted, "kwartel: the terminal was closed"};
-      }
-      continue;
-    }
-    s.take(result, value);
+    s.readInput(s.decoderWaitMs());
   }
   int code = s.pending.front();
   s.pending.pop_front();
@@ -509,13 +535,7 @@ void TerminalBackend::busy(const ScreenBuffer& screen) {
   s.lastBusyDraw = now;
   // Keys typed meanwhile wait for the next read, as in the PC's keyboard
   // buffer; Ctrl-C and a resize are answered now.
-  wtimeout(stdscr, 0);
-  for (;;) {
-    wint_t value = 0;
-    int result = wget_wch(stdscr, &value);
-    if (result == ERR) break;
-    s.take(result, value);
-  }
+  while (s.readInput(0)) {}
   s.show(screen);
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include "support/tmux_session.h"
@@ -82,6 +83,49 @@ TEST_F(ConsoleTerminalJourney, SpecialKeysGiveZeroThenTheScanCodeOnTheNextRead) 
   session.send("BSpace");
   EXPECT_TRUE(session.waitForText("KEY 130\nKEY 8\n")) << session.screen();
 }
+
+// Bytes as a terminal may send them that are not valid UTF-8, or a valid
+// character split across two reads: each stray byte is one key, the code
+// page 437 character of that byte, a split character is joined, and Enter,
+// Esc and Ctrl-C work right after.
+struct TypedBytesCase {
+  const char* name;
+  std::vector<std::string> hexChunks;  // for send-keys -H, sent 50 ms apart
+  std::string keys;                    // the probe's lines that follow
+};
+
+void PrintTo(const TypedBytesCase& c, std::ostream* os) { *os << c.name; }
+
+class ConsoleTerminalJourneyTypedBytes : public ConsoleTerminalJourney,
+                                         public ::testing::WithParamInterface<TypedBytesCase> {};
+
+TEST_P(ConsoleTerminalJourneyTypedBytes, AreKeysAndLeaveEnterEscAndCtrlCWorking) {
+  const TypedBytesCase& c = GetParam();
+  TmuxSession session(80, 25, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  startProbe(session);
+  ASSERT_TRUE(session.waitForText(probeReady)) << session.screen();
+  for (std::size_t i = 0; i < c.hexChunks.size(); ++i) {
+    if (i > 0) std::this_thread::sleep_for(50ms);
+    session.send("-H " + c.hexChunks[i]);
+  }
+  session.send("Enter");
+  ASSERT_TRUE(session.waitForText(c.keys + "KEY 13\n")) << session.screen();
+  session.send("Escape");
+  ASSERT_TRUE(session.waitForText(c.keys + "KEY 13\nKEY 27\n")) << session.screen();
+  session.send("C-c");
+  EXPECT_TRUE(session.waitForText("EXIT=130")) << session.screen();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ConsoleTerminalJourney, ConsoleTerminalJourneyTypedBytes,
+    ::testing::Values(TypedBytesCase{"ByteFF", {"ff"}, "KEY 255\n"},
+                      TypedBytesCase{"Latin1EAcute", {"e9"}, "KEY 233\n"},
+                      TypedBytesCase{"LeadWithoutContinuation", {"c3 28"}, "KEY 195\nKEY 40\n"},
+                      TypedBytesCase{"OverlongSlash", {"c0 af"}, "KEY 192\nKEY 175\n"},
+                      TypedBytesCase{"Surrogate", {"ed a0 80"}, "KEY 237\nKEY 160\nKEY 128\n"},
+                      TypedBytesCase{"EscThenACharacterInTwoReads", {"1b 5b c3", "a9"}, "KEY 27\nKEY 91\nKEY 130\n"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 // The colours of every character on the screen, from capture-pane -e.
 struct Look {
@@ -329,7 +373,19 @@ INSTANTIATE_TEST_SUITE_P(
                       TooSmallCase{80, 23, {"Maak het venster minstens 80x25 groot", "(nu 80x23)"}}),
     [](const auto& info) { return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows); });
 
-TEST_F(ConsoleTerminalJourney, AHangUpWhileAKeyIsAwaitedEndsTheProgramWithTheSignalsStatus) {
+// A signal that ends the program while a key is awaited: the terminal is
+// restored first, and the program ends by that signal.
+struct EndingSignalCase {
+  const char* name;
+  int signal;
+};
+
+void PrintTo(const EndingSignalCase& c, std::ostream* os) { *os << c.name; }
+
+class ConsoleTerminalJourneySignals : public ConsoleTerminalJourney,
+                                      public ::testing::WithParamInterface<EndingSignalCase> {};
+
+TEST_P(ConsoleTerminalJourneySignals, EndTheProgramWithTheSignalsStatusAndTheTerminalRestored) {
   TmuxSession session(80, 25, "tmux-256color");
   ASSERT_TRUE(session.started());
   startProbe(session);
@@ -338,10 +394,16 @@ TEST_F(ConsoleTerminalJourney, AHangUpWhileAKeyIsAwaitedEndsTheProgramWithTheSig
   std::string pid = run("pgrep -P " + shell + " -f kwartel_terminal_probe | head -n 1");
   while (!pid.empty() && pid.back() == '\n') pid.pop_back();
   ASSERT_FALSE(pid.empty()) << "no probe process under the shell " << shell;
-  run("kill -HUP " + pid);
-  ASSERT_TRUE(session.waitForText("EXIT=129")) << session.screen();
+  run("kill -" + std::to_string(GetParam().signal) + " " + pid);
+  ASSERT_TRUE(session.waitForText("EXIT=" + std::to_string(128 + GetParam().signal))) << session.screen();
   expectTerminalRestored(session);
 }
+
+INSTANTIATE_TEST_SUITE_P(ConsoleTerminalJourney, ConsoleTerminalJourneySignals,
+                         ::testing::Values(EndingSignalCase{"HangUp", SIGHUP}, EndingSignalCase{"Quit", SIGQUIT},
+                                           EndingSignalCase{"Terminate", SIGTERM}, EndingSignalCase{"User1", SIGUSR1},
+                                           EndingSignalCase{"Alarm", SIGALRM}, EndingSignalCase{"CpuTime", SIGXCPU}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ConsoleTerminalJourney, ABusyCountShowsItsLastValue) {
   TmuxSession session(80, 25, "tmux-256color");
