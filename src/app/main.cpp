@@ -21,7 +21,7 @@
 int main(int argc, char** argv) {
   using namespace kwartel;
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  interrupt::installHandlers();  // also turns a file-size limit into a failed write
+  interrupt::installHandlers();  // also turns a file-size limit and a closed pipe into failed writes
 
   // Keys from a terminal: the screen on it, on the controlling terminal when
   // standard output is redirected (the final screen then goes there as

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
 namespace kwartel::interrupt {
 
@@ -27,9 +29,21 @@ struct Slot {
 Slot slots[slotCount];
 std::atomic<RestoreHook> restoreHook{nullptr};
 
-constexpr int handledSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int handledCount = sizeof handledSignals / sizeof handledSignals[0];
-struct sigaction previousActions[handledCount];
+// Every signal whose default action ends the process, but SIGKILL and
+// SIGSTOP (which cannot be caught), SIGPIPE (ignored: a write to a closed
+// pipe fails as a write error) and SIGXFSZ (ignored: a file-size limit fails
+// the write). The real-time signals come on top.
+constexpr int terminatingSignals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1,
+    SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,  SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
+struct sigaction previousActions[NSIG];
 std::atomic<bool> handlersInstalled{false};
 
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<RestoreHook>::is_always_lock_free,
@@ -40,9 +54,8 @@ void onSignal(int signal, siginfo_t* info, void* context) {
   if (RestoreHook hook = restoreHook.load()) hook();
   removeAllTemporaries();
 
-  for (int i = 0; i < handledCount; ++i) {
-    if (handledSignals[i] != signal) continue;
-    const struct sigaction& previous = previousActions[i];
+  if (signal > 0 && signal < NSIG) {
+    const struct sigaction& previous = previousActions[signal];
     if (previous.sa_flags & SA_SIGINFO) {
       if (previous.sa_sigaction != nullptr) {
         previous.sa_sigaction(signal, info, context);
@@ -101,16 +114,20 @@ void setRestoreHook(RestoreHook hook) { restoreHook.store(hook); }
 
 void installHandlers() {
   if (handlersInstalled.exchange(true)) return;
+  std::vector<int> handled(std::begin(terminatingSignals), std::end(terminatingSignals));
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) handled.push_back(signal);
   struct sigaction action {};
   action.sa_sigaction = onSignal;
   action.sa_flags = SA_SIGINFO | SA_RESTART;
+  // No second signal may cut into the clean-up.
   sigemptyset(&action.sa_mask);
-  for (int signal : handledSignals) sigaddset(&action.sa_mask, signal);
-  for (int i = 0; i < handledCount; ++i) {
-    if (sigaction(handledSignals[i], nullptr, &previousActions[i]) != 0) continue;
+  for (int signal : handled) sigaddset(&action.sa_mask, signal);
+  for (int signal : handled) {
+    struct sigaction& previous = previousActions[signal];
+    if (sigaction(signal, nullptr, &previous) != 0) continue;
     // A signal the caller ignores (nohup) stays ignored.
-    if (!(previousActions[i].sa_flags & SA_SIGINFO) && previousActions[i].sa_handler == SIG_IGN) continue;
-    sigaction(handledSignals[i], &action, nullptr);
+    if (!(previous.sa_flags & SA_SIGINFO) && previous.sa_handler == SIG_IGN) continue;
+    sigaction(signal, &action, nullptr);
   }
   // A file-size limit (ulimit -f) must fail the write, as a full disk does,
   // so the run reports error 101 and removes its temporary file; the
@@ -119,6 +136,9 @@ void installHandlers() {
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGXFSZ, &ignore, nullptr);
+  // A closed pipe or terminal makes the write fail (EPIPE), and the failed
+  // write is reported, instead of the process dying half-way.
+  sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 void removeAllTemporaries() {

@@ -1,6 +1,7 @@
 #pragma once
-// What an interrupt (SIGINT, SIGTERM, SIGHUP) must undo before the process
-// dies: unfinished temporary outputs are removed, and the terminal is
+// What a signal that ends the process (SIGINT, SIGTERM, SIGHUP, SIGQUIT and
+// every other whose default action is to end it) must undo before the
+// process dies: unfinished temporary outputs are removed, and the terminal is
 // restored. This is the one piece of process-wide state in the program: a
 // signal handler cannot reach the run's state object. Everything here is
 // async-signal-safe.
@@ -15,9 +16,12 @@ void removeTemporary(const char* hostPath);
 using RestoreHook = void (*)();
 void setRestoreHook(RestoreHook hook);
 
-// Installs the handlers for SIGINT, SIGTERM and SIGHUP: restore, unlink the
-// temporaries, then chain to the previous handler or re-raise with the
-// default action, so the exit status tells the signal.
+// Installs the handlers for every signal whose default action ends the
+// process (but SIGKILL and SIGSTOP): restore, unlink the temporaries, then
+// chain to the previous handler or re-raise with the default action, so the
+// exit status tells the signal. A signal the caller ignores stays ignored.
+// SIGPIPE and SIGXFSZ are ignored, so that a closed pipe and a file-size
+// limit fail the write instead of ending the process.
 void installHandlers();
 
 // Unlinks the registered temporaries now (used by the handler and by tests).

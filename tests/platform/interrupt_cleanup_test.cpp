@@ -49,13 +49,26 @@ int childRaising(const test::TempFolder& folder, int signal, Before before) {
 }
 
 TEST(PlatformInterruptCleanup, RestoresThenRemovesTemporariesThenDiesOfTheSignal) {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+  // Every signal whose default action ends the process (but KILL and STOP,
+  // which no process can catch, and PIPE and XFSZ, which are ignored).
+  std::vector<int> signals = {SIGINT,  SIGTERM, SIGHUP, SIGQUIT,   SIGUSR1,  SIGUSR2,      SIGALRM, SIGVTALRM,
+                              SIGPROF, SIGXCPU, SIGIO,  SIGSYS,    SIGTRAP,  SIGABRT,      SIGBUS,  SIGFPE,
+                              SIGILL,  SIGSEGV, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMIN + 1, SIGRTMAX};
+  for (int signal : signals) {
     test::TempFolder folder;
     int status = childRaising(folder, signal, Before::nothing);
     ASSERT_TRUE(WIFSIGNALED(status)) << strsignal(signal) << " status " << status;
     EXPECT_EQ(WTERMSIG(status), signal);
     EXPECT_EQ(folder.names(), std::vector<std::string>{"restored-first"}) << strsignal(signal);
   }
+}
+
+TEST(PlatformInterruptCleanup, ABrokenPipeIsIgnoredSoTheWriteFails) {
+  test::TempFolder folder;
+  int status = childRaising(folder, SIGPIPE, Before::nothing);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"output.tmp"});
 }
 
 TEST(PlatformInterruptCleanup, ChainsToThePreviousHandlerAfterCleaningUp) {

@@ -410,16 +410,23 @@ TEST_P(ReleaseSignalMidRun, KeepsTheOldFileAndRemovesTheTemporary) {
 const std::string telixManual = test::telixDialogue("", 'j') + test::overwriteOldDirectory;
 const std::string exportManual = test::reportDialogue('j');
 
-INSTANTIATE_TEST_SUITE_P(Signals, ReleaseSignalMidRun,
-                         ::testing::Values(SignalCase{"InterruptPhoneDirectory", {}, telixManual, "TELIX.FON", SIGINT},
-                                           SignalCase{"HangUpPhoneDirectory", {}, telixManual, "TELIX.FON", SIGHUP},
-                                           SignalCase{"TerminatePhoneDirectory", {}, telixManual, "TELIX.FON", SIGTERM},
-                                           SignalCase{
-                                               "InterruptReport", {"EXPORT"}, exportManual, "KWARTEL.TXT", SIGINT},
-                                           SignalCase{"HangUpReport", {"EXPORT"}, exportManual, "KWARTEL.TXT", SIGHUP},
-                                           SignalCase{"InterruptCsv", {"CSV"}, exportManual, "KWARTEL.CSV", SIGINT},
-                                           SignalCase{"HangUpJson", {"JSON"}, exportManual, "KWARTEL.JSON", SIGHUP}),
-                         caseName<SignalCase>);
+INSTANTIATE_TEST_SUITE_P(
+    Signals, ReleaseSignalMidRun,
+    ::testing::Values(SignalCase{"InterruptPhoneDirectory", {}, telixManual, "TELIX.FON", SIGINT},
+                      SignalCase{"HangUpPhoneDirectory", {}, telixManual, "TELIX.FON", SIGHUP},
+                      SignalCase{"TerminatePhoneDirectory", {}, telixManual, "TELIX.FON", SIGTERM},
+                      SignalCase{"InterruptReport", {"EXPORT"}, exportManual, "KWARTEL.TXT", SIGINT},
+                      SignalCase{"HangUpReport", {"EXPORT"}, exportManual, "KWARTEL.TXT", SIGHUP},
+                      SignalCase{"InterruptCsv", {"CSV"}, exportManual, "KWARTEL.CSV", SIGINT},
+                      SignalCase{"HangUpJson", {"JSON"}, exportManual, "KWARTEL.JSON", SIGHUP},
+                      SignalCase{"QuitPhoneDirectory", {}, telixManual, "TELIX.FON", SIGQUIT},
+                      SignalCase{"User1Report", {"EXPORT"}, exportManual, "KWARTEL.TXT", SIGUSR1},
+                      SignalCase{"User2PhoneDirectory", {}, telixManual, "TELIX.FON", SIGUSR2},
+                      SignalCase{"AlarmPhoneDirectory", {}, telixManual, "TELIX.FON", SIGALRM},
+                      SignalCase{"VirtualAlarmReport", {"EXPORT"}, exportManual, "KWARTEL.TXT", SIGVTALRM},
+                      SignalCase{"ProfileCsv", {"CSV"}, exportManual, "KWARTEL.CSV", SIGPROF},
+                      SignalCase{"CpuTimePhoneDirectory", {}, telixManual, "TELIX.FON", SIGXCPU}),
+    caseName<SignalCase>);
 
 // ---- In a real terminal: Ctrl-C and hang-up at every kind of question.
 
