@@ -162,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
         CountCase{"byte 26 ends the list",
                   {"Kop", "", entryLine("Alfa"), "", "\x1A" + entryLine("Beta"), ""},
                   true,
-                  {"Alfa"}}));
+                  {"Alfa"}}),
+    [](const auto& p) { return test::caseTitle(p.param.what); });
 
 std::string summaryList() {
   return test::dosLines({"Kop", "", entryLine("Nieuw", '+', "020", "1234567", "1"), "",

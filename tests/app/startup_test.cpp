@@ -100,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AppStartupList,
                                            ListCase{"two lists", {"ZEB1.LST", "ZEB2.LST"}, {}, several},
                                            ListCase{"a folder named like a list", {}, {"ZEB1.LST"}, notFound},
                                            ListCase{"a folder beside the list", {"ZEB1.LST"}, {"ZEB2.LST"}, ""},
-                                           ListCase{"other files", {"ZEB.TXT", "XZEB1.LST"}, {}, notFound}));
+                                           ListCase{"other files", {"ZEB.TXT", "XZEB1.LST"}, {}, notFound}),
+                         [](const auto& p) { return test::caseTitle(p.param.what); });
 
 TEST(AppStartup, ListIsCheckedBeforeTheOption) {
   ProgramRun run;
@@ -111,13 +112,12 @@ TEST(AppStartup, ListIsCheckedBeforeTheOption) {
 }
 
 struct OptionCase {
+  const char* what;
   std::vector<std::string> arguments;
   const char* firstQuestionRow;  // what row 6 shows once the option is handled
 };
 
-void PrintTo(const OptionCase& c, std::ostream* os) {
-  *os << (c.arguments.empty() ? std::string("(none)") : c.arguments.front().substr(0, 20));
-}
+void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.what; }
 
 class AppStartupOption : public ::testing::TestWithParam<OptionCase> {};
 
@@ -137,13 +137,16 @@ TEST_P(AppStartupOption, ChoosesTheMode) {
 const char* dialogue = "Type uw netnummer in (daarna ENTER):";
 const char* usage = "KWARTEL <Optie>";
 
-INSTANTIATE_TEST_SUITE_P(Table, AppStartupOption,
-                         ::testing::Values(OptionCase{{}, dialogue}, OptionCase{{"export"}, dialogue},
-                                           OptionCase{{"/Export"}, dialogue}, OptionCase{{"EXPORT", "EDIT"}, dialogue},
-                                           OptionCase{{"HELP"}, usage}, OptionCase{{""}, usage},
-                                           OptionCase{{std::string(255, 'x') + "EDIT"}, usage},
-                                           OptionCase{{"OFFLINE"}, "ZEBlijst is gekonverteerd!"},
-                                           OptionCase{{"exportoffline"}, "ZEBlijst is gekonverteerd!"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, AppStartupOption,
+    ::testing::Values(OptionCase{"no parameter", {}, dialogue}, OptionCase{"export", {"export"}, dialogue},
+                      OptionCase{"slash Export", {"/Export"}, dialogue},
+                      OptionCase{"only the first parameter counts", {"EXPORT", "EDIT"}, dialogue},
+                      OptionCase{"HELP", {"HELP"}, usage}, OptionCase{"empty parameter", {""}, usage},
+                      OptionCase{"EDIT past 255 characters", {std::string(255, 'x') + "EDIT"}, usage},
+                      OptionCase{"OFFLINE", {"OFFLINE"}, "ZEBlijst is gekonverteerd!"},
+                      OptionCase{"EXPORT before OFFLINE", {"exportoffline"}, "ZEBlijst is gekonverteerd!"}),
+    [](const auto& p) { return test::caseTitle(p.param.what); });
 
 TEST(AppStartup, EditIsTestedFirstAndByContainment) {
   for (const char* option : {"EDITEXPORT", "/edit", "-Edit", "OFFLINEEDIT"}) {

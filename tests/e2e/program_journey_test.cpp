@@ -84,31 +84,7 @@ TEST_F(ProgramJourney, ArrowKeyAnswersTwoQuestions) {
   ASSERT_TRUE(session.waitForText("EXIT=130")) << session.screen();
 }
 
-TEST_F(ProgramJourney, CtrlCOnTheFormKeepsTheOldDirectory) {
-  TmuxSession session(80, 25, "tmux-256color");
-  ASSERT_TRUE(session.started());
-  start(session);
-  answerUpToTheForm(session);
-  session.send("C-c");
-  ASSERT_TRUE(session.waitForText("EXIT=130")) << session.screen();
-  expectTerminalRestored(session);
-  expectOldDirectoryAndNoTemporary();
-}
-
-TEST_F(ProgramJourney, HangUpOnTheFormKeepsTheOldDirectory) {
-  TmuxSession session(80, 25, "tmux-256color");
-  ASSERT_TRUE(session.started());
-  start(session);
-  answerUpToTheForm(session);
-  // The program is the shell's child in the pane.
-  std::string shell = session.display("#{pane_pid}");
-  int status = 0;
-  test::run("pkill -HUP -P " + shell, &status);
-  ASSERT_EQ(status, 0);
-  ASSERT_TRUE(session.waitForText("EXIT=129")) << session.screen();
-  expectTerminalRestored(session);
-  expectOldDirectoryAndNoTemporary();
-}
+// Ctrl-C and a hang-up on the manual selection form: ReleaseTerminalInterrupt.
 
 TEST_F(ProgramJourney, ResizeDuringARunRedrawsAndTheRunFinishes) {
   TmuxSession session(80, 25, "tmux-256color");
@@ -191,7 +167,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {"ZEB0101.LST", "ZEB2.LST"},
                       "",
                       {"Meerdere ZEB-lijsten gevonden, delete de oude ZEB-lijst(en)!", "KWARTEL afgebroken."}},
-        EndScreenCase{"no table", {"ZEB0101.LST"}, "", {"PTTBASIS.DAT niet gevonden!", "KWARTEL afgebroken."}}));
+        EndScreenCase{"no table", {"ZEB0101.LST"}, "", {"PTTBASIS.DAT niet gevonden!", "KWARTEL afgebroken."}}),
+    [](const auto& p) { return test::caseTitle(p.param.what); });
 
 }  // namespace
 }  // namespace kwartel

@@ -371,7 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TooSmallCase{20, 4, {"Maak het venster min", "(nu 20x4)"}},
                       TooSmallCase{79, 24, {"Maak het venster minstens 80x25 groot", "(nu 79x24)"}},
                       TooSmallCase{80, 23, {"Maak het venster minstens 80x25 groot", "(nu 80x23)"}}),
-    [](const auto& info) { return std::to_string(info.param.columns) + "x" + std::to_string(info.param.rows); });
+    [](const auto& p) { return std::to_string(p.param.columns) + "x" + std::to_string(p.param.rows); });
 
 // A signal that ends the program while a key is awaited: the terminal is
 // restored first, and the program ends by that signal.

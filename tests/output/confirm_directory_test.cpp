@@ -65,7 +65,8 @@ TEST_P(OutputConfirmDirectoryKeepsTheName, OnAnyKeyButASAndEsc) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OutputKeys, OutputConfirmDirectoryKeepsTheName,
-                         ::testing::Values("O", "o", "\r", "x", "7", " ", std::string("\0;", 2)));
+                         ::testing::Values("O", "o", "\r", "x", "7", " ", std::string("\0;", 2)),
+                         [](const auto& p) { return test::keysTitle(p.param); });
 
 TEST(OutputConfirmDirectory, OverwritingReplacesTheOldRecords) {
   OutputRun run("o");
@@ -98,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(OutputNames, OutputConfirmDirectoryNewName,
                          ::testing::Values(NewNameCase{"mijn", "MIJN.FON"}, NewNameCase{"telix2.fon", "TELIX2.FON.FON"},
                                            NewNameCase{"\x82\x82ntje", "\x82\x82NTJE.FON"},
                                            NewNameCase{"zeventienletters1", "ZEVENTIENLETTERS1.FO"},
-                                           NewNameCase{"abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRST"}));
+                                           NewNameCase{"abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRST"}),
+                         [](const auto& p) { return test::caseTitle(p.param.typed); });
 
 TEST(OutputConfirmDirectory, AsksForTheNewNameInYellowWithTheCursorHidden) {
   // The keys end while the name is being typed: the screen stays as it was
@@ -180,7 +182,8 @@ TEST_P(OutputConfirmDirectoryStops, AndLeavesTheOldFileAsItWas) {
 }
 
 // The last: ESC at the question asked again for a new name that exists.
-INSTANTIATE_TEST_SUITE_P(OutputKeys, OutputConfirmDirectoryStops, ::testing::Values("S", "s", "\x1b", "Amijn\r\x1b"));
+INSTANTIATE_TEST_SUITE_P(OutputKeys, OutputConfirmDirectoryStops, ::testing::Values("S", "s", "\x1b", "Amijn\r\x1b"),
+                         [](const auto& p) { return test::keysTitle(p.param); });
 
 }  // namespace
 }  // namespace kwartel

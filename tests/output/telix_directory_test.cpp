@@ -155,7 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"script of 20 keeps its first 12", "", "ABCDEFGHIJKLMNOPQRST", "", 46, "ABCDEFGHIJKL" + zeros(8)},
         FieldCase{"no script: offsets 46 to 57 zero", "", "", "", 46, zeros(12)},
         FieldCase{"no password: offsets 72 to 85 zero", "", "", "", 72, zeros(14)},
-        FieldCase{"password of 14 fills its field", "", "", "12345678901234", 72, "12345678901234"}));
+        FieldCase{"password of 14 fills its field", "", "", "12345678901234", 72, "12345678901234"}),
+    [](const auto& p) { return test::caseTitle(p.param.what); });
 
 TEST(OutputTelixRecord, LeavesNothingOfTheRecordBefore) {
   OutputRun run;

@@ -197,11 +197,25 @@ struct BinaryFolder {
   test::TempFolder folder;
 };
 
-// With `ulimit -f` a write past the limit fails as on a full disk.
+// Entries that are on-line and off-line by turns.
+std::string onAndOffLineList(int pairs) {
+  std::vector<std::string> lines{"ZEB-lijst", ""};
+  for (int i = 0; i < pairs; ++i) {
+    lines.insert(lines.end(), {"Grachtengordel BBS            +020  -6231234   1294", "",
+                               "Domstad BBS                   -OFFLINE         129", ""});
+  }
+  return test::dosLines(lines);
+}
+
+// Under a file-size limit (`ulimit -f`) a write past the limit fails as on
+// a full disk: it must fail as a write, not kill the program half-way with
+// its temporary file left behind. One block of the limit is 512 or 1024
+// bytes: either way the limit falls inside each output.
 struct FullDiskCase {
   const char* name;
   std::vector<std::string> arguments;
   std::string keys;
+  std::string list;
   std::string output;
 };
 
@@ -211,23 +225,30 @@ class ReleaseFullDisk : public ::testing::TestWithParam<FullDiskCase> {};
 
 TEST_P(ReleaseFullDisk, ReportsAWriteErrorAndKeepsTheOldFile) {
   const FullDiskCase& c = GetParam();
-  BinaryFolder run(400);  // some 35 KB of phone directory, far more report
+  BinaryFolder run;
+  run.folder.write("ZEB0101.LST", c.list);
   run.folder.write(c.output, oldBytesOf(c.output));
   std::vector<std::string> arguments{"-c", "ulimit -f 4 && exec \"$0\" \"$@\"", KWARTEL_BINARY};
   arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
-  test::BinaryResult result = test::runBinary("/bin/bash", arguments, run.folder.path(), c.keys);
+  test::BinaryResult result = test::runBinary("/bin/sh", arguments, run.folder.path(), c.keys);
   EXPECT_EQ(result.exitCode, 101) << result.err << result.out;
   EXPECT_EQ(result.err.rfind("Runtime error 101: ", 0), 0u) << result.err;
   EXPECT_TRUE(contains(result.err, c.output)) << result.err;
   EXPECT_EQ(run.folder.read(c.output), oldBytesOf(c.output));
-  EXPECT_EQ(run.folder.names().size(), 3u) << "a temporary file was left";
+  std::vector<std::string> names{c.output, "PTTBASIS.DAT", "ZEB0101.LST"};
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(run.folder.names(), names) << "a temporary file was left";
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, ReleaseFullDisk,
-                         ::testing::Values(FullDiskCase{"PhoneDirectory", {}, telixAnswers, "TELIX.FON"},
-                                           FullDiskCase{"Report", {"EXPORT"}, exportAnswers, "KWARTEL.TXT"},
-                                           FullDiskCase{"Json", {"JSON"}, exportAnswers, "KWARTEL.JSON"}),
-                         caseName<FullDiskCase>);
+// Some 35 KB of phone directory, far more report; some 20 KB of off-line
+// report.
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, ReleaseFullDisk,
+    ::testing::Values(FullDiskCase{"PhoneDirectory", {}, telixAnswers, generatedList(400), "TELIX.FON"},
+                      FullDiskCase{"Report", {"EXPORT"}, exportAnswers, generatedList(400), "KWARTEL.TXT"},
+                      FullDiskCase{"Json", {"JSON"}, exportAnswers, generatedList(400), "KWARTEL.JSON"},
+                      FullDiskCase{"OfflineReport", {"OFFLINE"}, "", onAndOffLineList(200), "KWARTEL.TXT"}),
+    caseName<FullDiskCase>);
 
 // A folder where nothing can be created, even by root: the run stops with
 // run-time error 5 naming the folder before anything is written.
@@ -493,6 +514,9 @@ std::vector<std::string> then(std::vector<std::string> keys, std::initializer_li
 const std::vector<std::string> toTheDirectory =
     then(toTheSpeedChoice, {"Enter", "n", "n", "n", "n", "n", "n", "Enter", "Enter", "n", "n"});
 const std::vector<std::string> toTheExistingFile = then(toTheDirectory, {"wait:In welke directory", "Enter", "n"});
+// By hand: O at the existing-file question leads to the form of the first BBS.
+const std::vector<std::string> toTheForm =
+    then(toTheDirectory, {"wait:In welke directory", "Enter", "j", "wait:bestaat reeds", "o"});
 
 INSTANTIATE_TEST_SUITE_P(
     Questions, ReleaseTerminalInterrupt,
@@ -502,9 +526,11 @@ INSTANTIATE_TEST_SUITE_P(
         QuestionCase{"SpeedChoice", {}, then(toTheSpeedChoice, {"Space"}), "Hoogste lijnsnelheid", false},
         QuestionCase{"DirectoryLine", {}, then(toTheDirectory, {"C", ":"}), "In welke directory", false},
         QuestionCase{"ExistingFile", {}, toTheExistingFile, "bestaat reeds", false},
+        QuestionCase{"ManualSelectionForm", {}, toTheForm, "Handmatige Selektie", false},
         QuestionCase{"EditorNumber", {"EDIT"}, {"wait:eranderen", "V", "1"}, "Nummer [0-16]", false},
         QuestionCase{"HangUpAtYesNo", {}, then(toTheSpeedChoice, {"Enter"}), "max. snelheid", true},
         QuestionCase{"HangUpAtExistingFile", {}, toTheExistingFile, "bestaat reeds", true},
+        QuestionCase{"HangUpOnTheManualSelectionForm", {}, toTheForm, "Handmatige Selektie", true},
         QuestionCase{"HangUpInTheEditor", {"EDIT"}, {"wait:eranderen", "V"}, "Nummer [0-16]", true}),
     caseName<QuestionCase>);
 

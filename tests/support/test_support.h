@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/console.h"
@@ -140,6 +142,42 @@ inline std::string reportDialogue(char byHand = 'n') {
 }
 // The answer to "TELIX.FON bestaat reeds!" that replaces the old directory.
 inline const std::string overwriteOldDirectory = "O";
+
+// A test name from a case's description: its words run together, each
+// capitalised ("no list" gives "NoList"); other characters are left out.
+inline std::string caseTitle(std::string_view text) {
+  std::string title;
+  bool wordStart = true;
+  for (char c : text) {
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      title += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+      wordStart = false;
+    } else {
+      wordStart = true;
+    }
+  }
+  return title.empty() ? "Empty" : title;
+}
+// A test name from keys: letters and digits as they are, Enter, Esc and the
+// space bar by name, any other byte by its code ("Amijn\r" gives "AmijnEnter").
+inline std::string keysTitle(std::string_view keys) {
+  static const char* const hex = "0123456789ABCDEF";
+  std::string title;
+  for (char c : keys) {
+    auto byte = static_cast<unsigned char>(c);
+    if (std::isalnum(byte))
+      title += c;
+    else if (c == '\r')
+      title += "Enter";
+    else if (c == '\x1b')
+      title += "Esc";
+    else if (c == ' ')
+      title += "Space";
+    else
+      title += std::string("X") + hex[byte >> 4] + hex[byte & 15];
+  }
+  return title.empty() ? "NoKeys" : title;
+}
 
 // Runs `step`, which may end the program: the exit code it ended with, or
 // nothing when it returned.
