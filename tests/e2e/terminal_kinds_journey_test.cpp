@@ -89,7 +89,7 @@ TEST_F(TerminalKindsJourney, TheReadmeConversionRunsIn80x24AndShowsEveryScreenFr
   session.type("020");
   ASSERT_TRUE(session.waitForText("basisgebied konverteren (j/N)?")) << session.screen();
   for (std::size_t i = 0; i < readmeKeys.size(); ++i) {
-    if (i == 13) ASSERT_TRUE(session.waitForText("In welke directory staat Telix")) << session.screen();
+    if (i == 13) { ASSERT_TRUE(session.waitForText("In welke directory staat Telix")) << session.screen(); }
     session.send(readmeKeys[i]);
   }
   ASSERT_TRUE(session.waitForText("EXIT=0")) << session.screen();
@@ -161,8 +161,7 @@ TEST_P(TerminalKindsJourneyNoCursorAddressing, IsRefusedWithExit1AndNothingWritt
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalKindsJourney, TerminalKindsJourneyNoCursorAddressing,
-                         ::testing::Values("dumb", "glasstty"),
-                         [](const auto& info) { return std::string(info.param); });
+                         ::testing::Values("dumb", "glasstty"), [](const auto& p) { return std::string(p.param); });
 
 // The parameters of every SGR sequence in a capture-pane -e text.
 std::vector<int> sgrParameters(const std::string& captured) {
@@ -215,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(TerminalKindsJourney, TerminalKindsJourneyNoColour,
                          ::testing::Values(NoColourCase{"Set", "NO_COLOR=1", false},
                                            NoColourCase{"Empty", "NO_COLOR=", true},
                                            NoColourCase{"Unset", "env -u NO_COLOR", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The cursor's shape in the bytes the program sends to the terminal.
 struct CursorShapeCase {
@@ -256,8 +255,8 @@ TEST_P(TerminalKindsJourneyCursorShape, IsABlinkingUnderlineWhileShownAndTheTerm
 INSTANTIATE_TEST_SUITE_P(TerminalKindsJourney, TerminalKindsJourneyCursorShape,
                          ::testing::Values(CursorShapeCase{"tmux-256color", "\x1b[3 q", "\x1b[2 q"},  // Ss and Se
                                            CursorShapeCase{"screen", "\x1b[3 q", "\x1b[0 q"}),        // neither
-                         [](const auto& info) {
-                           return std::string(info.param.term == std::string("screen") ? "Decscusr" : "SsAndSe");
+                         [](const auto& c) {
+                           return std::string(c.param.term == std::string("screen") ? "Decscusr" : "SsAndSe");
                          });
 
 // The last screen stays after the program ends, whatever the terminal
@@ -282,17 +281,18 @@ TEST_P(TerminalKindsJourneyLastScreen, StaysAfterTheProgramEnds) {
   EXPECT_NE(screen.find("Edit     - PTTBASIS.DAT editor."), std::string::npos) << screen;
   EXPECT_EQ(session.display("#{alternate_on}"), "0");
   ASSERT_TRUE(waitForFileText(bytes, "EXIT=0")) << fileText(bytes);
-  if (!enterAlternate.empty())
+  if (!enterAlternate.empty()) {
     EXPECT_EQ(fileText(bytes).find(enterAlternate), std::string::npos) << "the alternate screen was entered";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalKindsJourney, TerminalKindsJourneyLastScreen,
                          ::testing::Values("xterm", "vt100", "vt220", "screen", "tmux", "linux", "rxvt-unicode",
                                            "xterm-mono", "rxvt", "ansi", "putty", "konsole", "st", "alacritty",
                                            "kitty"),
-                         [](const auto& info) {
+                         [](const auto& c) {
                            std::string name;
-                           for (const char* p = info.param; *p != '\0'; ++p)
+                           for (const char* p = c.param; *p != '\0'; ++p)
                              if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
                            return name;
                          });
