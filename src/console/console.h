@@ -22,7 +22,6 @@ class Console {
 
   ScreenBuffer& screen() { return screen_; }
   const ScreenBuffer& screen() const { return screen_; }
-  ConsoleBackend& backend() { return backend_; }
 
   void setForeground(int colour) { screen_.setForeground(colour); }
   void setBackground(int colour) { screen_.setBackground(colour); }
