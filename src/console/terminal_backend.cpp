@@ -194,7 +194,10 @@ void neverEnterTheAlternateScreen() {
     return;
   }
   std::size_t at = output.find(queuedSwitch);
-  if (at != std::string::npos) output.erase(at, queuedSwitch.size());
+  if (at != std::string::npos)
+    output.erase(at, queuedSwitch.size());
+  else
+    output += switchBack;  // an ncurses that sent the switch at once: back again
   writeAll(terminal, output);
 }
 
