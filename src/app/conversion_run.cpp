@@ -106,6 +106,7 @@ bool readWholeList(Conversion& run) {
   state.blockStart = false;
   for (;;) {
     state.list->readLine(state.currentLine);
+    state.console.step();  // Ctrl-C and the count, in a run that writes nothing for a long while
     if (state.blockStart) {
       ManualChoice choice = processEntry(state);
       if (choice == ManualChoice::stop) return false;

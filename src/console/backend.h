@@ -26,9 +26,10 @@ class ConsoleBackend {
   // gives 0 here and its scan code on the next call. Throws ProgramEnd when
   // scripted input runs out (exit code 1) or on Ctrl-C (130).
   virtual int readKey(const ScreenBuffer& screen) = 0;
-  // The program is busy and the screen changed; a back end may show it, at
-  // most about 30 times a second. The terminal answers a Ctrl-C typed
-  // meanwhile here (ProgramEnd, 130) and keeps other keys for readKey.
+  // The program is busy (and the screen may have changed); a back end may
+  // show it, at most about 30 times a second, and must show the last change
+  // at a later call. The terminal answers a Ctrl-C typed meanwhile here
+  // (ProgramEnd, 130) and keeps other keys for readKey.
   virtual void busy(const ScreenBuffer& screen) = 0;
   // The program ends: the last screen stays where the user sees it, and the
   // terminal is restored.

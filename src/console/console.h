@@ -61,6 +61,16 @@ class Console {
 
   // The program is busy: lets the back end show progress.
   void busy() { backend_.busy(screen_); }
+  // One more step of a long piece of work (a line of the list). Every so
+  // many steps the back end gets its turn (busy), so that a run that writes
+  // nothing for a long while still answers Ctrl-C and shows its true count;
+  // a step itself costs only a count.
+  void step() {
+    if (--stepsToTurn_ > 0) return;
+    stepsToTurn_ = stepsPerTurn;
+    busy();
+  }
+  static constexpr int stepsPerTurn = 1024;
   void finish() { backend_.finish(screen_); }
 
   // The direct-video switch: off when a multitasker is present; then every
@@ -80,6 +90,7 @@ class Console {
   std::uint64_t biosWrites_ = 0;
   std::string pending_;
   std::size_t pendingPosition_ = 0;
+  int stepsToTurn_ = stepsPerTurn;
 };
 
 }  // namespace kwartel
