@@ -4,17 +4,17 @@
 
 namespace kwartel {
 
-BufferedReplacement::BufferedReplacement(std::unique_ptr<ReplacementFile> file)
-    : file_(std::move(file)), buffer_(new unsigned char[capacity]) {}
+BufferedReplacement::BufferedReplacement(std::unique_ptr<ReplacementFile> file, std::size_t capacity)
+    : file_(std::move(file)), capacity_(capacity > 0 ? capacity : 1), buffer_(new unsigned char[capacity_]) {}
 
 IoStatus BufferedReplacement::appendSlow(const void* bytes, std::size_t n) {
   const auto* from = static_cast<const unsigned char*>(bytes);
   while (n > 0) {
-    if (used_ == capacity) {
+    if (used_ == capacity_) {
       IoStatus status = flush();
       if (!status.ok()) return status;
     }
-    std::size_t part = n < capacity - used_ ? n : capacity - used_;
+    std::size_t part = n < capacity_ - used_ ? n : capacity_ - used_;
     std::memcpy(buffer_.get() + used_, from, part);
     used_ += part;
     from += part;

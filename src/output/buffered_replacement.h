@@ -16,14 +16,15 @@ namespace kwartel {
 
 class BufferedReplacement {
  public:
-  static constexpr std::size_t capacity = 64 * 1024;
+  static constexpr std::size_t defaultCapacity = 64 * 1024;
 
-  explicit BufferedReplacement(std::unique_ptr<ReplacementFile> file);
+  // The buffer holds `capacity` bytes (at least 1).
+  explicit BufferedReplacement(std::unique_ptr<ReplacementFile> file, std::size_t capacity = defaultCapacity);
 
   // Gathers the bytes; passes the buffer on when it is full. The report
   // appends some twenty pieces per BBS, so the common case is one memcpy.
   IoStatus append(const void* bytes, std::size_t n) {
-    if (n <= capacity - used_) {
+    if (n <= capacity_ - used_) {
       if (n != 0) std::memcpy(buffer_.get() + used_, bytes, n);
       used_ += n;
       return {};
@@ -42,6 +43,7 @@ class BufferedReplacement {
  private:
   IoStatus appendSlow(const void* bytes, std::size_t n);
   std::unique_ptr<ReplacementFile> file_;
+  std::size_t capacity_;
   std::unique_ptr<unsigned char[]> buffer_;
   std::size_t used_ = 0;
 };

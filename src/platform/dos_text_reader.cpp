@@ -8,15 +8,14 @@ namespace kwartel {
 
 namespace {
 
-constexpr std::size_t bufferSize = 64 * 1024;
 constexpr char carriageReturn = 13;
 constexpr char lineFeed = 10;
 constexpr char endOfFileMark = 26;  // DOS editors ended text files with ^Z
 
 }  // namespace
 
-DosTextReader::DosTextReader(std::unique_ptr<File> file, std::string name)
-    : file_(std::move(file)), name_(std::move(name)), buffer_(bufferSize) {}
+DosTextReader::DosTextReader(std::unique_ptr<File> file, std::string name, std::size_t bufferSize)
+    : file_(std::move(file)), name_(std::move(name)), buffer_(bufferSize > 0 ? bufferSize : 1) {}
 
 bool DosTextReader::fill() {
   if (endOfData_) return false;

@@ -17,8 +17,11 @@ namespace kwartel {
 
 class DosTextReader {
  public:
-  // `name` is the file as messages name it. Failed reads throw RuntimeError 100.
-  DosTextReader(std::unique_ptr<File> file, std::string name);
+  static constexpr std::size_t defaultBufferSize = 64 * 1024;
+
+  // `name` is the file as messages name it. Failed reads throw RuntimeError
+  // 100. The buffer holds `bufferSize` bytes (at least 1).
+  DosTextReader(std::unique_ptr<File> file, std::string name, std::size_t bufferSize = defaultBufferSize);
 
   void readLine(BoundedText<255>& line);
   // True when no byte is left before the end of the data or a byte 26.

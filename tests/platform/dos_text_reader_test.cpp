@@ -36,8 +36,8 @@ class MemoryFile : public File {
   std::size_t position_ = 0;
 };
 
-std::vector<std::string> readAll(const std::string& bytes) {
-  DosTextReader reader(std::make_unique<MemoryFile>(bytes), "TEST.TXT");
+std::vector<std::string> readAll(const std::string& bytes, std::size_t bufferSize = DosTextReader::defaultBufferSize) {
+  DosTextReader reader(std::make_unique<MemoryFile>(bytes), "TEST.TXT", bufferSize);
   std::vector<std::string> lines;
   BoundedText<255> line;
   while (!reader.atEnd()) {
@@ -90,7 +90,17 @@ TEST(PlatformDosTextReader, ReadsLinesByTheDosRules) {
   for (const auto& c : lineCases) EXPECT_EQ(readAll(c.bytes), c.lines) << c.what;
 }
 
-constexpr std::size_t bufferSize = 64 * 1024;
+// A buffer of every size from one byte to more than the whole text puts a
+// buffer boundary at every byte: before and after each CR, between a CR and
+// its LF, at a byte 26 and inside a line longer than 255 bytes.
+TEST(PlatformDosTextReader, EveryBufferSizeReadsTheSameLines) {
+  for (const auto& c : lineCases) {
+    for (std::size_t size = 1; size <= c.bytes.size() + 1; ++size)
+      EXPECT_EQ(readAll(c.bytes, size), c.lines) << c.what << ", buffer of " << size;
+  }
+}
+
+constexpr std::size_t bufferSize = DosTextReader::defaultBufferSize;
 
 TEST(PlatformDosTextReader, LineEndingExactlyAtTheBufferBoundary) {
   // 256 lines of 254 bytes and CR LF fill the buffer to its last byte.
