@@ -93,6 +93,8 @@ TEST(ReleaseManPage, QuotesTheProgramTextsExactly) {
       "Runtime error",
       "KWARTEL_DRIVE_C",
       "ESCDELAY",
+      "Maak het venster minstens 80x25 groot",
+      "NO_COLOR",
   };
   for (const char* text : texts) EXPECT_NE(result.out.find(text), std::string::npos) << "missing: " << text;
   for (const char* option : {"EDIT", "EXPORT", "OFFLINE", "CSV", "JSON", "ZEB*.LST", "PTTBASIS.DAT", "TELIX.FON",
