@@ -3,9 +3,9 @@
 // (the writers read the run's state of list/, whose state holds the
 // base-area table). Inside list/ the entry parser stands above the rules and
 // the manual selection form it calls, and they above the records they work
-// on. The build links the layers as libraries, but an upward include links
-// cleanly, so this test reads every #include "..." of src/ and names each
-// one that points up.
+// on; the writers of output/ read those records only. The build links the
+// layers as libraries, but an upward include links cleanly, so this test
+// reads every #include "..." of src/ and names each one that points up.
 
 #include <gtest/gtest.h>
 
@@ -56,6 +56,10 @@ std::vector<std::string> upwardIncludes(const std::vector<Include>& includes) {
     }
     if (from->first == "list" && to->first == "list" && listRank(include.target) > listRank(include.file))
       wrong.push_back(where + " points up within list");
+    // The writers take the entry as the parser left it: they read the
+    // records of list/, never the parser, its rules or its form.
+    if (from->first == "output" && to->first == "list" && listRank(include.target) > 0)
+      wrong.push_back(where + " reaches from output into the entry parser");
   }
   return wrong;
 }
@@ -111,6 +115,10 @@ TEST(ReleaseLayering, TheCheckNamesEveryKindOfUpwardInclude) {
       {"the rules up to the entry parser", {"list/selection_rules.cpp", "list/process_entry.h", 1}, true},
       {"the form up to the entry parser", {"list/manual_selection.cpp", "list/process_entry.h", 1}, true},
       {"a record up to the rules", {"list/run_state.h", "list/selection_rules.h", 1}, true},
+      {"output reads the entry", {"output/data_record.h", "list/bbs_entry.h", 1}, false},
+      {"output up to the entry parser", {"output/telix_directory.cpp", "list/process_entry.h", 1}, true},
+      {"output up to the rules", {"output/text_export.cpp", "list/selection_rules.h", 1}, true},
+      {"output up to the form", {"output/output_writer.h", "list/manual_selection.h", 1}, true},
       {"a folder that is no layer", {"app/main.cpp", "support/test_support.h", 1}, true},
       {"a file outside the layers", {"stray.cpp", "platform/dos_text.h", 1}, true},
   };
