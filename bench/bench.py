@@ -31,6 +31,8 @@ TELIX_KEYS = TELIX_KEYS_BUT_LAST + LAST_KEY
 # speed; N to maximum speed, new only, 24 hours, no number, keyword only; N
 # to confirming by hand.
 EXPORT_KEYS = b"020\nN\nNNNNNN"
+# The data exports, run with the keys of EXPORT.
+DATA_FORMATS = ("CSV", "JSON")
 
 
 class Failure(Exception):
@@ -219,6 +221,8 @@ def main():
         try:
             kwartel_run(kwartel, trial, telix_keys)()
             kwartel_run(kwartel, trial, export_keys, "EXPORT", "KWARTEL.TXT")()
+            for fmt in DATA_FORMATS:
+                kwartel_run(kwartel, trial, export_keys, fmt, "KWARTEL." + fmt)()
         except Failure as failure:
             print("bench: kwartel cannot convert a list yet, so there is nothing to measure.\n"
                   "bench: (is every piece of the program merged?)\n%s" % failure, file=sys.stderr)
@@ -249,12 +253,20 @@ def main():
             a = min(timed)[0] if timed else None
             awk_note = ", ".join("%s %.3fs" % (os.path.basename(x), r[0]) for r, x in timed)
             e = best_of(args.repeat, kwartel_run(kwartel, folder, export_keys, "EXPORT", "KWARTEL.TXT"))
-            rows[size] = (folder, k, e)
+            # The data exports answer the dialogue of EXPORT; their yardstick
+            # is the EXPORT run of the same list.
+            data = [(fmt, best_of(args.repeat, kwartel_run(kwartel, folder, export_keys, fmt, "KWARTEL." + fmt)))
+                    for fmt in DATA_FORMATS]
+            rows[size] = (folder, k, e, data)
             print("%9s %8d %8.3fs %9.1f %8.3fs %8.3fs %11.2f %11.2f %7d KiB" % (
                 label, entries, k[0], mb / k[0], c[0], a[0] if a else float("nan"), k[0] / c[0],
                 (a[0] / k[0]) if a else float("nan"), k[1]))
             print("%9s %8s %8.3fs %9.1f %9s %9s %11.2f %11.2f %7d KiB   (EXPORT, the text report)" % (
                 "", "", e[0], mb / e[0], "", "", e[0] / c[0], (a[0] / e[0]) if a else float("nan"), e[1]))
+            for fmt, d in data:
+                print("%9s %8s %8.3fs %9.1f %9s %9s %11.2f %11.2f %7d KiB   (%s: %.2f times EXPORT)" % (
+                    "", "", d[0], mb / d[0], "", "", d[0] / c[0], (a[0] / d[0]) if a else float("nan"), d[1], fmt,
+                    d[0] / e[0]))
             if len(timed) > 1:
                 print("%9s   awk: %s; the fastest is the yardstick" % ("", awk_note))
             if total != entries:
@@ -269,6 +281,9 @@ def main():
                 rows[small][1][1], small / (1 << 20), rows[large][1][1], large / (1 << 20),
                 100.0 * (rows[large][1][1] - rows[small][1][1]) / rows[small][1][1],
                 rows[small][2][1], rows[large][2][1]))
+            for n, fmt in enumerate(DATA_FORMATS):
+                print("peak memory of %s: %d KiB at %gM, %d KiB at %gM" % (
+                    fmt, rows[small][3][n][1][1], small / (1 << 20), rows[large][3][n][1][1], large / (1 << 20)))
 
         # Start-up to the first question: with no input at all, the program
         # ends (exit code 1) at the first key it awaits, the area code.
@@ -287,7 +302,7 @@ def main():
         elif not shutil.which("tmux"):
             print("terminal run: skipped, tmux is not installed")
         else:
-            folder, k, _ = rows[large]
+            folder, k, _, _ = rows[large]
             with open(os.path.join(folder, "TELIX.FON"), "rb") as f:
                 scripted_bytes = f.read()
             socket = "kwartel-bench-%d" % os.getpid()
@@ -298,7 +313,8 @@ def main():
                   "%.2f times%s" % (large / (1 << 20), seconds, k[0], seconds / k[0],
                                     "" if same else "  (its TELIX.FON DIFFERS from the scripted run's)"))
         print()
-        print("aims: awk/kwartel >= 5, kwartel/cat <= 3, memory flat, start-up < 20 ms, terminal <= 1.5 times scripted")
+        print("aims: awk/kwartel >= 5, kwartel/cat <= 3, memory flat, start-up < 20 ms, terminal <= 1.5 times scripted,")
+        print("      CSV and JSON <= 1.5 times EXPORT")
         return 0
     except Failure as failure:
         print("bench: %s" % failure, file=sys.stderr)

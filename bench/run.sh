@@ -2,8 +2,9 @@
 # The speed report: builds a Release kwartel in its own folder (build-bench/),
 # generates lists of 1 MB and 100 MB in a temporary folder, and prints the
 # figures: throughput beside cat and an awk script doing the same column
-# parsing, the text report (EXPORT), peak memory at both sizes, start-up to
-# the first question, and a run in a real terminal (tmux, 80x25).
+# parsing, the text report (EXPORT), the CSV and JSON exports beside it,
+# peak memory at both sizes, start-up to the first question, and a run in a
+# real terminal (tmux, 80x25).
 #
 #   bench/run.sh                      # 1 MB and 100 MB
 #   BENCH_SIZES="1M 20M" bench/run.sh # other sizes

@@ -2,7 +2,9 @@
 // settings taken from the front of the input; the rest of the input is the
 // list. It is read through the real file layer, as a run reads it, and the
 // loop is the run's: a line, processEntry after an empty line, until the end.
-// Every selected entry is also turned into its phone directory record.
+// Every selected entry is also turned into its phone directory record, or
+// into its CSV row and JSON object, which must be well-formed UTF-8 without
+// a control character (the row's own CR LF apart).
 
 #include <cstdint>
 #include <memory>
@@ -13,6 +15,8 @@
 #include "list/line_speeds.h"
 #include "list/process_entry.h"
 #include "list/run_state.h"
+#include "output/data_encoding.h"
+#include "output/data_record.h"
 #include "output/telix_directory.h"
 #include "platform/dos_text_reader.h"
 #include "platform/posix_file_system.h"
@@ -56,6 +60,42 @@ void takeSettings(fuzz::ByteSource& in, RunState& state) {
   s.ownAreaRow = in.next() % (state.baseAreas.rowCount + 1);
 }
 
+// Well-formed UTF-8 (no overlong form, no surrogate, nothing past U+10FFFF)
+// in which no character is a control character.
+bool cleanUtf8(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t length = lead < 0x80                   ? 1
+                         : lead >= 0xC2 && lead < 0xE0 ? 2
+                         : lead >= 0xE0 && lead < 0xF0 ? 3
+                         : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                       : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    char32_t point = length == 1 ? lead : lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+      auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      point = (point << 6) | (next & 0x3F);
+    }
+    constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < shortest[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
+    if (point < 0x20 || (point >= 0x7F && point < 0xA0)) return false;
+    i += length;
+  }
+  return true;
+}
+
+void encodeAsData(const BbsEntry& entry) {
+  const DataRecord record = dataRecordOf(entry);
+  std::string row;
+  appendCsvRecord(row, record);
+  if (row.size() < csvRowEnd.size() || row.substr(row.size() - csvRowEnd.size()) != csvRowEnd) __builtin_trap();
+  if (!cleanUtf8(std::string_view(row).substr(0, row.size() - csvRowEnd.size()))) __builtin_trap();
+  std::string object;
+  appendJsonRecord(object, record);
+  if (!cleanUtf8(object)) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -87,9 +127,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.list->readLine(state.currentLine);
     if (state.blockStart) processEntry(state);
     if (state.currentLine.empty()) state.blockStart = true;
-    if (state.blockStart && state.entry.selected && !state.entry.name.empty() && telix) {
-      auto record = composeDirectoryEntry(state);
-      (void)record;
+    if (state.blockStart && state.entry.selected && !state.entry.name.empty()) {
+      if (telix) {
+        auto record = composeDirectoryEntry(state);
+        (void)record;
+      } else {
+        encodeAsData(state.entry);
+      }
     }
   } while (!state.list->atEnd());
   state.list->close();

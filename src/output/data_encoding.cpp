@@ -1,5 +1,6 @@
 #include "output/data_encoding.h"
 
+#include <array>
 #include <charconv>
 
 #include "console/cp437.h"
@@ -9,8 +10,25 @@ namespace kwartel {
 namespace {
 
 // Printable ASCII stands for itself in code page 437 and in UTF-8; only
-// the signs that a format must treat apart leave the fast path.
-bool plainAscii(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != ',' && c != '\\'; }
+// the signs that a format treats apart leave the fast path.
+struct PlainTable {
+  std::array<bool, 256> plain{};
+  constexpr PlainTable(std::string_view special) {
+    for (int c = 0x20; c < 0x7F; ++c)
+      plain[static_cast<std::size_t>(c)] = special.find(static_cast<char>(c)) == special.npos;
+  }
+  bool operator()(char c) const { return plain[static_cast<unsigned char>(c)]; }
+};
+constexpr PlainTable utf8Plain("");
+constexpr PlainTable csvPlain(",\"");
+constexpr PlainTable jsonPlain("\"\\");
+
+// The length of the run of plain bytes from `from`.
+std::size_t plainRun(std::string_view codes, std::size_t from, const PlainTable& plain) {
+  std::size_t to = from;
+  while (to < codes.size() && plain(codes[to])) ++to;
+  return to - from;
+}
 
 void appendNumber(std::string& out, long value) {
   char digits[24];
@@ -18,26 +36,27 @@ void appendNumber(std::string& out, long value) {
   out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
+// No glyph of the table is or holds a comma, a quote, CR or LF other than
+// the comma's and the quote's own codes (control codes become symbols), so
+// the codes tell whether the field needs its quotes.
 void appendCsvText(std::string& out, std::string_view codes) {
-  const std::size_t start = out.size();
-  appendUtf8(out, codes);
-  const std::string_view encoded = std::string_view(out).substr(start);
-  if (encoded.find_first_of(",\"\r\n") == std::string_view::npos) return;
-  const std::string field(encoded);
-  out.resize(start);
-  out.push_back('"');
-  for (char c : field) {
-    if (c == '"') out.push_back('"');
-    out.push_back(c);
+  bool quoted = false;
+  for (char c : codes) quoted = quoted || c == ',' || c == '"';
+  if (!quoted) {
+    appendUtf8(out, codes);
+    return;
   }
   out.push_back('"');
-}
-
-void appendCsvNumbers(std::string& out, const DataValue& value) {
-  for (std::size_t i = 0; i < value.numberCount; ++i) {
-    if (i != 0) out.push_back(' ');
-    appendNumber(out, value.numbers[i]);
+  for (std::size_t i = 0; i < codes.size();) {
+    std::size_t run = plainRun(codes, i, csvPlain);
+    out.append(codes.substr(i, run));
+    i += run;
+    if (i == codes.size()) break;
+    if (codes[i] == '"') out.push_back('"');
+    out += cp437::glyph(static_cast<std::uint8_t>(codes[i]));
+    ++i;
   }
+  out.push_back('"');
 }
 
 // Control characters as RFC 8259 wants them; the glyph table leaves none,
@@ -59,15 +78,28 @@ void appendJsonEscaped(std::string& out, std::string_view utf8) {
   }
 }
 
+void appendBoolean(std::string& out, bool value) { out += value ? "true" : "false"; }
+
+// What stands before each value of a JSON object: the opening brace or the
+// separator, and the key.
+struct JsonKeys {
+  std::array<std::string, dataFieldCount> before;
+  JsonKeys() {
+    for (std::size_t i = 0; i < dataFields.size(); ++i)
+      before[i] = std::string(i == 0 ? "{\"" : ", \"") + std::string(dataFields[i].name) + "\": ";
+  }
+};
+
 }  // namespace
 
 void appendUtf8(std::string& out, std::string_view codes) {
-  for (char c : codes) {
-    auto u = static_cast<unsigned char>(c);
-    if (plainAscii(u))
-      out.push_back(c);
-    else
-      out += cp437::glyph(u);
+  for (std::size_t i = 0; i < codes.size();) {
+    std::size_t run = plainRun(codes, i, utf8Plain);
+    out.append(codes.substr(i, run));
+    i += run;
+    if (i == codes.size()) break;
+    out += cp437::glyph(static_cast<std::uint8_t>(codes[i]));
+    ++i;
   }
 }
 
@@ -82,12 +114,17 @@ void appendCsvHeader(std::string& out) {
 void appendCsvRecord(std::string& out, const DataRecord& record) {
   for (std::size_t i = 0; i < dataFields.size(); ++i) {
     if (i != 0) out.push_back(',');
-    const DataValue& value = record[i];
+    const DataValue& value = record.values[i];
     switch (dataFields[i].kind) {
       case DataKind::text: appendCsvText(out, value.text); break;
       case DataKind::number: appendNumber(out, value.number); break;
-      case DataKind::boolean: out += value.boolean ? "true" : "false"; break;
-      case DataKind::numbers: appendCsvNumbers(out, value); break;
+      case DataKind::boolean: appendBoolean(out, value.boolean); break;
+      case DataKind::numbers:
+        for (std::size_t n = 0; n < record.flagCount; ++n) {
+          if (n != 0) out.push_back(' ');
+          appendNumber(out, record.flagRates[n]);
+        }
+        break;
     }
   }
   out += csvRowEnd;
@@ -95,33 +132,31 @@ void appendCsvRecord(std::string& out, const DataRecord& record) {
 
 void appendJsonString(std::string& out, std::string_view codes) {
   out.push_back('"');
-  for (char c : codes) {
-    auto u = static_cast<unsigned char>(c);
-    if (plainAscii(u) || c == ',')
-      out.push_back(c);
-    else
-      appendJsonEscaped(out, cp437::glyph(u));
+  for (std::size_t i = 0; i < codes.size();) {
+    std::size_t run = plainRun(codes, i, jsonPlain);
+    out.append(codes.substr(i, run));
+    i += run;
+    if (i == codes.size()) break;
+    appendJsonEscaped(out, cp437::glyph(static_cast<std::uint8_t>(codes[i])));
+    ++i;
   }
   out.push_back('"');
 }
 
 void appendJsonRecord(std::string& out, const DataRecord& record) {
-  out.push_back('{');
+  static const JsonKeys keys;
   for (std::size_t i = 0; i < dataFields.size(); ++i) {
-    if (i != 0) out += ", ";
-    out.push_back('"');
-    out += dataFields[i].name;
-    out += "\": ";
-    const DataValue& value = record[i];
+    out += keys.before[i];
+    const DataValue& value = record.values[i];
     switch (dataFields[i].kind) {
       case DataKind::text: appendJsonString(out, value.text); break;
       case DataKind::number: appendNumber(out, value.number); break;
-      case DataKind::boolean: out += value.boolean ? "true" : "false"; break;
+      case DataKind::boolean: appendBoolean(out, value.boolean); break;
       case DataKind::numbers:
         out.push_back('[');
-        for (std::size_t n = 0; n < value.numberCount; ++n) {
+        for (std::size_t n = 0; n < record.flagCount; ++n) {
           if (n != 0) out += ", ";
-          appendNumber(out, value.numbers[n]);
+          appendNumber(out, record.flagRates[n]);
         }
         out.push_back(']');
         break;

@@ -22,27 +22,27 @@ std::string_view statusWord(char statusChar) {
 
 DataRecord dataRecordOf(const BbsEntry& entry) {
   DataRecord record;
-  std::size_t k = 0;
-  record[k++].text = entry.listName.view();
-  record[k++].text = entry.name.view();
-  record[k++].text = statusWord(entry.statusChar);
+  auto v = record.values.begin();
+  (v++)->text = entry.listName.view();
+  (v++)->text = entry.name.view();
+  (v++)->text = statusWord(entry.statusChar);
   // Without a number the entry has no area code or local number: the
   // reader leaves both empty then.
-  record[k++].text = entry.areaCodePart.view();
-  record[k++].text = entry.localPart.view();
-  record[k++].text = entry.number.view();
-  DataValue& flags = record[k++];
+  (v++)->text = entry.areaCodePart.view();
+  (v++)->text = entry.localPart.view();
+  (v++)->text = entry.number.view();
+  ++v;  // the speed flags
   for (std::size_t bit = 0; bit < lineSpeeds.size(); ++bit)
-    if ((entry.speedFlagsPresent >> bit) & 1u) flags.numbers[flags.numberCount++] = lineSpeeds[bit].rate;
-  record[k++].number = entry.shownSpeed;
+    if ((entry.speedFlagsPresent >> bit) & 1u) record.flagRates[record.flagCount++] = lineSpeeds[bit].rate;
+  (v++)->number = entry.shownSpeed;
   // The hours as the list's columns hold them; a BBS that is on line all
   // day has none.
-  record[k++].text = entry.hasHours ? entry.hoursFrom.view() : std::string_view();
-  record[k++].text = entry.hasHours ? entry.hoursTo.view() : std::string_view();
-  record[k++].text = trimTrailingSpaces(entry.description1.view());
-  record[k++].text = trimTrailingSpaces(entry.description2.view());
-  record[k++].boolean = entry.inBaseArea;
-  record[k++].boolean = entry.keywordFound;
+  (v++)->text = entry.hasHours ? entry.hoursFrom.view() : std::string_view();
+  (v++)->text = entry.hasHours ? entry.hoursTo.view() : std::string_view();
+  (v++)->text = trimTrailingSpaces(entry.description1.view());
+  (v++)->text = trimTrailingSpaces(entry.description2.view());
+  (v++)->boolean = entry.inBaseArea;
+  (v++)->boolean = entry.keywordFound;
   return record;
 }
 

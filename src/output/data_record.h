@@ -42,11 +42,15 @@ struct DataValue {
   std::string_view text;
   long number = 0;
   bool boolean = false;
-  std::array<long, lineSpeeds.size()> numbers{};
-  std::size_t numberCount = 0;
 };
 
-using DataRecord = std::array<DataValue, dataFieldCount>;
+// The values in the order of dataFields; the speed flags' rates, the one
+// field of the numbers kind, stand apart.
+struct DataRecord {
+  std::array<DataValue, dataFieldCount> values;
+  std::array<long, lineSpeeds.size()> flagRates;
+  std::size_t flagCount = 0;
+};
 
 // The record of the entry as processEntry and the selection rules left it.
 // Its texts point into the entry.

@@ -71,10 +71,10 @@ TEST(OutputDataFields, TakesEachFieldFromTheEntry) {
   entry.speedFlagsPresent = 0;
   entry.statusChar = 'x';
   DataRecord record = dataRecordOf(entry);
-  EXPECT_EQ(record[2].text, "");
-  EXPECT_EQ(record[6].numberCount, 0u);
-  EXPECT_EQ(record[8].text, "");
-  EXPECT_EQ(record[9].text, "");
+  EXPECT_EQ(record.values[2].text, "");
+  EXPECT_EQ(record.flagCount, 0u);
+  EXPECT_EQ(record.values[8].text, "");
+  EXPECT_EQ(record.values[9].text, "");
 }
 
 TEST(OutputDataFields, StatusWords) {
@@ -86,7 +86,7 @@ TEST(OutputDataFields, StatusWords) {
                  Case{'#', ""}}) {
     BbsEntry entry;
     entry.statusChar = c.status;
-    EXPECT_EQ(dataRecordOf(entry)[2].text, c.word) << c.status;
+    EXPECT_EQ(dataRecordOf(entry).values[2].text, c.word) << c.status;
   }
 }
 
