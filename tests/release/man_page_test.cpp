@@ -95,12 +95,13 @@ TEST(ReleaseManPage, QuotesTheProgramTextsExactly) {
       "ESCDELAY",
       "Maak het venster minstens 80x25 groot",
       "NO_COLOR",
+      "iconv -f CP437 -t UTF-8 KWARTEL.TXT",
   };
   for (const char* text : texts) EXPECT_NE(result.out.find(text), std::string::npos) << "missing: " << text;
   for (const char* option : {"EDIT", "EXPORT", "OFFLINE", "CSV", "JSON", "ZEB*.LST", "PTTBASIS.DAT", "TELIX.FON",
                              "KWARTEL.TXT", "KWARTEL.CSV", "KWARTEL.JSON", "PTTBASIS.NEW"})
     EXPECT_NE(result.out.find(option), std::string::npos) << "missing: " << option;
-  for (const char* status : {"\n       0  ", "\n       1  ", "\n       130  ", "2, 3, 5, 100, 101"})
+  for (const char* status : {"\n       0  ", "\n       1  ", "\n       130  ", "2, 3, 5, 100, 101", "\n       70  "})
     EXPECT_NE(result.out.find(status), std::string::npos) << "exit status not listed: " << status;
 }
 
