@@ -51,6 +51,10 @@ constexpr int escapeDelayMs = 25;
 // of its own after this long.
 constexpr auto characterDelay = std::chrono::milliseconds(500);
 
+// A wait for a key looks at least this often whether a suspend (SIGTSTP)
+// came in, in case it came just before the wait began.
+constexpr int jobControlLookMs = 250;
+
 // The request shown instead of the screen while the terminal is too small.
 constexpr const char* tooSmallRequest = "Maak het venster minstens 80x25 groot";
 // A terminal this small still shows the screen, one row short of it.
@@ -265,6 +269,7 @@ struct TerminalBackend::State {
   bool mustDraw = true;
   bool tooSmall = false;
   bool restored = false;
+  bool suspendTyped = false;  // Ctrl-Z read, not yet answered
   Clock::time_point lastBusyDraw{};
 
   void setUp();
@@ -299,13 +304,38 @@ struct TerminalBackend::State {
     for (keys::PcKey key : keys) queue(key);
   }
   // A key into `pending` (dropped while the request for a larger terminal
-  // stands); Ctrl-C ends the program.
+  // stands); Ctrl-C ends the program, Ctrl-Z suspends it.
   void queue(keys::PcKey key) {
     if (keys::isInterrupt(key)) interrupted();
+    if (keys::isSuspend(key)) {
+      suspendTyped = true;
+      return;
+    }
     if (tooSmall) return;  // the user cannot see what the key would answer
     for (int code : keys::readsOf(key)) pending.push_back(code);
   }
+  // Ctrl-Z or SIGTSTP: the terminal as the shell wants it and the process
+  // stopped; on fg (SIGCONT) the terminal set up again and the screen
+  // redrawn whole by the next show.
+  void answerJobControl();
 };
+
+void TerminalBackend::State::answerJobControl() {
+  bool suspend = interrupt::takeSuspendRequest() || suspendTyped;
+  suspendTyped = false;
+  if (suspend) {
+    restoreTerminal();
+    interrupt::stopProcess();
+    // The next refresh leaves the shell's terminal modes for the program's.
+    mustDraw = true;
+  }
+  if (interrupt::takeContinued()) {
+    // Stopped by someone else (SIGSTOP) with the program's modes in place:
+    // the shell may have set its own meanwhile.
+    if (!isendwin()) reset_prog_mode();
+    mustDraw = true;
+  }
+}
 
 // The terminal's own sequences of the keys the PC has, from its description.
 std::vector<keys::KeySequence> terminalKeySequences() {
@@ -488,7 +518,15 @@ TerminalBackend::TerminalBackend() : TerminalBackend(stdout, nullptr) {}
 TerminalBackend::TerminalBackend(std::FILE* terminal, std::FILE* finalScreen) : state_(std::make_unique<State>()) {
   state_->terminal = terminal;
   state_->finalScreen = finalScreen;
-  state_->setUp();
+  // Before the terminal library starts, which would otherwise install a
+  // SIGTSTP handler of its own.
+  interrupt::installJobControlHandlers();
+  try {
+    state_->setUp();
+  } catch (...) {
+    interrupt::removeJobControlHandlers();
+    throw;
+  }
   interrupt::setRestoreHook(&restoreTerminal);
 }
 
@@ -513,6 +551,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::onControllingTerminal(std::FIL
 TerminalBackend::~TerminalBackend() {
   state_->restore();
   interrupt::setRestoreHook(nullptr);
+  interrupt::removeJobControlHandlers();
   // delscreen frees the terminal description with the screen.
   if (state_->terminalScreen != nullptr) delscreen(state_->terminalScreen);
   terminalStream = stdout;
@@ -522,9 +561,11 @@ TerminalBackend::~TerminalBackend() {
 int TerminalBackend::readKey(const ScreenBuffer& screen) {
   State& s = *state_;
   for (;;) {
+    s.answerJobControl();
     s.show(screen);
     if (!s.pending.empty()) break;
-    s.readInput(s.decoderWaitMs());
+    int wait = s.decoderWaitMs();
+    s.readInput(wait < 0 || wait > jobControlLookMs ? jobControlLookMs : wait);
   }
   int code = s.pending.front();
   s.pending.pop_front();
@@ -537,8 +578,9 @@ void TerminalBackend::busy(const ScreenBuffer& screen) {
   if (now - s.lastBusyDraw < busyDrawInterval) return;
   s.lastBusyDraw = now;
   // Keys typed meanwhile wait for the next read, as in the PC's keyboard
-  // buffer; Ctrl-C and a resize are answered now.
+  // buffer; Ctrl-C, Ctrl-Z and a resize are answered now.
   while (s.readInput(0)) {}
+  s.answerJobControl();
   s.show(screen);
 }
 

@@ -141,6 +141,65 @@ void installHandlers() {
   sigaction(SIGPIPE, &ignore, nullptr);
 }
 
+namespace {
+
+std::atomic<bool> suspendRequested{false};
+std::atomic<bool> continued{false};
+std::atomic<bool> mayStop{false};
+
+void onSuspend(int) { suspendRequested.store(true); }
+void onContinue(int) { continued.store(true); }
+
+// No SA_RESTART: a read that waits for a key returns, so the back end looks
+// at the note at once.
+void setHandler(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+void installJobControlHandlers() {
+  suspendRequested.store(false);
+  continued.store(false);
+  struct sigaction previous {};
+  // A shell without job control ignores SIGTSTP for its children: nothing
+  // could continue a stopped program, so it does not stop.
+  mayStop.store(sigaction(SIGTSTP, nullptr, &previous) != 0 || (previous.sa_flags & SA_SIGINFO) ||
+                previous.sa_handler != SIG_IGN);
+  if (!mayStop.load()) return;
+  setHandler(SIGTSTP, onSuspend);
+  setHandler(SIGCONT, onContinue);
+}
+
+void removeJobControlHandlers() {
+  struct sigaction current {};
+  if (sigaction(SIGTSTP, nullptr, &current) == 0 && current.sa_handler == onSuspend) setHandler(SIGTSTP, SIG_DFL);
+  if (sigaction(SIGCONT, nullptr, &current) == 0 && current.sa_handler == onContinue) setHandler(SIGCONT, SIG_DFL);
+}
+
+bool takeSuspendRequest() { return suspendRequested.exchange(false); }
+bool takeContinued() { return continued.exchange(false); }
+
+void stopProcess() {
+  if (!mayStop.load()) return;
+  struct sigaction defaultAction {
+  }, ours{};
+  defaultAction.sa_handler = SIG_DFL;
+  sigemptyset(&defaultAction.sa_mask);
+  sigaction(SIGTSTP, &defaultAction, &ours);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(SIGTSTP);
+  // Continued.
+  sigaction(SIGTSTP, &ours, nullptr);
+  suspendRequested.store(false);
+}
+
 void removeAllTemporaries() {
   for (Slot& slot : slots) {
     int expected = usedSlot;

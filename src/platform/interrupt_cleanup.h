@@ -27,4 +27,20 @@ void installHandlers();
 // Unlinks the registered temporaries now (used by the handler and by tests).
 void removeAllTemporaries();
 
+// Job control for a full-screen back end. The handlers of SIGTSTP and
+// SIGCONT only note the signal; the back end looks at the notes between
+// reads and draws, restores the terminal and stops (stopProcess), or sets
+// the terminal up again and redraws, so nothing unsafe runs in a handler.
+// Installed before the terminal library starts, they also keep its own
+// SIGTSTP handler out.
+void installJobControlHandlers();
+void removeJobControlHandlers();
+// Whether SIGTSTP, or SIGCONT, came since the last look.
+bool takeSuspendRequest();
+bool takeContinued();
+// Stops the process as SIGTSTP's default action does, so the shell sees a
+// stopped job; returns when the process is continued (fg). Returns at once
+// where SIGTSTP was ignored (a shell without job control).
+void stopProcess();
+
 }  // namespace kwartel::interrupt

@@ -36,6 +36,7 @@ const KeyCase keyCases[] = {
     {"TwoLineFeedsAreTwoEnters", "\n\n", {13, 13}},
     {"OnlyTheLineFeedRightAfterACarriageReturnIsDropped", "\r\r\n\n", {13, 13, 13}},
     {"OtherBytesAreKeysAsTheyAre", std::string("\x1b\0H\x82\xff", 5), {27, 0, 72, 130, 255}},
+    {"CtrlCAndCtrlZAreOrdinaryKeys", "\x03\x1a", {3, 26}},
 };
 
 class ConsoleScriptedBackendTable : public ::testing::TestWithParam<KeyCase> {};

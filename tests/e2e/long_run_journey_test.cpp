@@ -106,5 +106,24 @@ TEST_F(ProgramLongRunJourney, TheCountShowsTheLastEntryWrittenWhileTheRunGoesOn)
   interruptAndCheck(session);
 }
 
+TEST_F(ProgramLongRunJourney, CtrlZStopsTheRunAndAfterFgItFinishes) {
+  writeList(1000);
+  TmuxSession session(80, 25, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  startTheRun(session);
+  session.send("C-z");
+  ASSERT_TRUE(session.waitForText("Stopped")) << session.screen();
+  // Stopped half-way: the old directory is still there, beside the
+  // temporary file of the new one.
+  EXPECT_EQ(folder.read("TELIX.FON"), oldDirectory);
+  EXPECT_EQ(folder.names().size(), 4u);
+  test::expectTerminalRestored(session);
+  session.type("fg >/dev/null; echo RESUMED=$?");
+  ASSERT_TRUE(session.waitForText("RESUMED=0", 20s)) << session.screen();
+  EXPECT_NE(session.screen().find("Totaal gekonverteerd       : 1000"), std::string::npos) << session.screen();
+  EXPECT_EQ(folder.read("TELIX.FON").value_or("").size(), 64u + 1000 * 86u);
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"PTTBASIS.DAT", "TELIX.FON", "ZEB0101.LST"}));
+}
+
 }  // namespace
 }  // namespace kwartel

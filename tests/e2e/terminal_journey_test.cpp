@@ -405,6 +405,63 @@ INSTANTIATE_TEST_SUITE_P(ConsoleTerminalJourney, ConsoleTerminalJourneySignals,
                                            EndingSignalCase{"Alarm", SIGALRM}, EndingSignalCase{"CpuTime", SIGXCPU}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// Ctrl-Z typed, or SIGTSTP from outside: the terminal is restored and the
+// program stops; fg sets the terminal up again, redraws the whole screen
+// (on the normal screen, not an alternate one) and the keys go on.
+struct SuspendCase {
+  const char* name;
+  bool fromOutside;  // kill -TSTP instead of Ctrl-Z
+};
+
+void PrintTo(const SuspendCase& c, std::ostream* os) { *os << c.name; }
+
+class ConsoleTerminalJourneySuspend : public ConsoleTerminalJourney,
+                                      public ::testing::WithParamInterface<SuspendCase> {};
+
+TEST_P(ConsoleTerminalJourneySuspend, StopsWithTheTerminalRestoredAndFgRedrawsTheScreen) {
+  TmuxSession session(80, 25, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  startProbe(session);
+  ASSERT_TRUE(session.waitForText(probeReady)) << session.screen();
+  session.send("a");
+  ASSERT_TRUE(session.waitForText("KEY 97")) << session.screen();
+  if (GetParam().fromOutside) {
+    std::string shell = session.display("#{pane_pid}");
+    std::string pid = run("pgrep -P " + shell + " -f kwartel_terminal_probe | head -n 1");
+    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    ASSERT_FALSE(pid.empty()) << "no probe process under the shell " << shell;
+    run("kill -TSTP " + pid);
+  } else {
+    session.send("C-z");
+  }
+  ASSERT_TRUE(session.waitForText("Stopped")) << session.screen();
+  std::vector<std::string> text = lines(session.screen());
+  ASSERT_GE(text.size(), 12u);
+  EXPECT_EQ(text[9], "KEY 97");  // the screen stays, the shell below it
+  EXPECT_EQ(text[10], "EXIT=148");
+  expectTerminalRestored(session);
+
+  session.type("fg >/dev/null; echo RESUMED-EXIT=$?");
+  ASSERT_TRUE(session.waitFor([](const std::string& screen) {
+    return screen.find("Stopped") == std::string::npos && screen.find(probeReady) != std::string::npos;
+  })) << session.screen();
+  text = lines(session.screen());
+  ASSERT_GE(text.size(), 10u);
+  EXPECT_EQ(text[1].rfind("│ KWARTEL 4.00", 0), 0u) << session.screen();
+  EXPECT_EQ(text[9], "KEY 97");
+  EXPECT_EQ(session.display("#{alternate_on}"), "0");
+  session.send("b");
+  EXPECT_TRUE(session.waitForText("KEY 97\nKEY 98\n")) << session.screen();
+  session.send("q");
+  ASSERT_TRUE(session.waitForText("RESUMED-EXIT=0")) << session.screen();
+  EXPECT_NE(session.screen().find("KEY 113\n"), std::string::npos) << session.screen();  // the last screen stays
+  expectTerminalRestored(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(ConsoleTerminalJourney, ConsoleTerminalJourneySuspend,
+                         ::testing::Values(SuspendCase{"CtrlZ", false}, SuspendCase{"SigtstpFromOutside", true}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
 TEST_F(ConsoleTerminalJourney, ABusyCountShowsItsLastValue) {
   TmuxSession session(80, 25, "tmux-256color");
   ASSERT_TRUE(session.started());
