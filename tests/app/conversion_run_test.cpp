@@ -67,9 +67,10 @@ struct ConversionRun {
   int convert() {
     try {
       runConversion(state);
-    } catch (const ProgramEnd& end) { return end.exitCode; } catch (const RuntimeError& error) {
-      return error.code;
-    }
+    } catch (const ProgramEnd& end) {
+      endMessage = end.message;
+      return end.exitCode;
+    } catch (const RuntimeError& error) { return error.code; }
     return -1;
   }
   const ScreenBuffer& screen() const { return console.screen(); }
@@ -85,6 +86,7 @@ struct ConversionRun {
     return names;
   }
 
+  std::string endMessage;  // of the orderly end or the abort
   test::TempFolder folder;
   WatchingBackend backend;
   Console console;
@@ -405,6 +407,7 @@ TEST_P(AppRunManualEscape, KeepsTheRecordsSoFarAndShowsTheShortSummary) {
   run.state.settings.outputMode = c.mode;
   run.state.settings.manualSelection = true;
   ASSERT_EQ(run.convert(), 0);
+  EXPECT_EQ(run.endMessage, "");
   EXPECT_EQ(run.backend.keysLeft(), 0u);
   const std::size_t count = c.kept.size();
   if (telix) {
