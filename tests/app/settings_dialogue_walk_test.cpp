@@ -134,6 +134,13 @@ const WalkCase walks[] = {
     {"ExportUnknownCodeGoOn", textExport, false, "05a8\rD\rNNNJNJ",
      "areaCode menu speed onlyMaxSpeed onlyNew only24Hours dropNoNumber onlyKeyword byHand",
      "dropNoNumber manualSelection", 0},
+    // The data exports ask what the report asks.
+    {"CsvAsksAsTheReport", OutputMode::csvExport, false, "050\rJ\rNNNJkw\rN",
+     "areaCode onlyBaseArea speed onlyMaxSpeed onlyNew only24Hours onlyKeyword keyword byHand",
+     "onlyBaseArea dropNoNumber onlyKeyword", 1, "kw"},
+    {"JsonAsksAsTheReport", OutputMode::jsonExport, false, "050\rN\rNNNNNJ",
+     "areaCode onlyBaseArea speed onlyMaxSpeed onlyNew only24Hours dropNoNumber onlyKeyword byHand", "manualSelection",
+     1},
     // A special key is two key presses: 0 (a no) and its scan code (a no
     // as well, for the next question): here at the two base-area questions
     // and at the maximum-speed and new-BBS questions.
