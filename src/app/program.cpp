@@ -24,7 +24,7 @@ void checkOwnExecutable(RunState& state, SelfCheck& selfCheck) {
   console.write("Het programmabestand KWARTEL is veranderd, mogelijk door een virus!");
   console.lineEnd();
   console.setForeground(colour::lightGrey);
-  endAborted(console);
+  endAborted(console, exitAlteredProgram);
 }
 
 // Start-up in its fixed order, then the mode the option asks for.
@@ -55,9 +55,18 @@ int runProgram(ProgramContext& context) {
   // goes to standard error. An unfinished output went with the run that
   // owned it (the old file kept) before an end reaches here.
   auto end = [&](const std::string& message, int exitCode) {
-    context.console.finish();
+    std::string lostScreen;
+    try {
+      context.console.finish();
+    } catch (const RuntimeError& error) {
+      // The last screen could not be written: an orderly end becomes that
+      // error; an end that already failed keeps its own code.
+      lostScreen = error.message();
+      if (exitCode == 0) exitCode = error.code;
+    }
     for (const std::string& warning : state.warnings) report(warning);
     report(message);
+    report(lostScreen);
     return exitCode;
   };
   try {

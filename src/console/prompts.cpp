@@ -74,10 +74,11 @@ void endProgram(Console& console, std::string message) {
   throw ProgramEnd{0, std::move(message)};
 }
 
-void endAborted(Console& console) {
+void endAborted(Console& console, int exitCode) {
   console.write(abortedText);
   console.lineEnd();
-  endProgram(console);
+  showCursor(console);
+  throw ProgramEnd{exitCode, {}};
 }
 
 void abortRun(Console& console) {

@@ -35,7 +35,8 @@ void spaceEnterHint(Console& console);
 [[noreturn]] void endProgram(Console& console, std::string message = {});
 // "KWARTEL afgebroken." and a line end where the cursor stands, then the end:
 // the tail of every stop, abortRun's and those that keep the screen as it is.
-[[noreturn]] void endAborted(Console& console);
+// A stop that a script must see as a failure gives its own exit code.
+[[noreturn]] void endAborted(Console& console, int exitCode = 0);
 // Light grey, clear the work area, "KWARTEL afgebroken.", end.
 [[noreturn]] void abortRun(Console& console);
 

@@ -6,6 +6,7 @@
 
 #include "console/cp437.h"
 #include "platform/program_end.h"
+#include "platform/standard_output.h"
 
 namespace kwartel {
 
@@ -43,9 +44,7 @@ void ScriptedBackend::finish(const ScreenBuffer& screen) {
 }
 
 void writeFinalScreen(const ScreenBuffer& screen, std::FILE* output) {
-  std::string text = screenAsText(screen);
-  std::fwrite(text.data(), 1, text.size(), output);
-  std::fflush(output);
+  writeStandardOutput(output, screenAsText(screen), "writing the last screen");
 }
 
 std::string screenAsText(const ScreenBuffer& screen) {

@@ -40,7 +40,9 @@ class ScriptedBackend : public ConsoleBackend {
 std::string screenAsText(const ScreenBuffer& screen);
 
 // Writes the final screen as text (screenAsText) to `output`: scripted
-// mode's, and the terminal's when standard output is redirected.
+// mode's, and the terminal's when standard output is redirected. A failed
+// or short write is a run-time error 101 naming standard output: a script
+// that keeps the last screen must not be told all went well without it.
 void writeFinalScreen(const ScreenBuffer& screen, std::FILE* output);
 
 }  // namespace kwartel

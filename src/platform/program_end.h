@@ -29,6 +29,8 @@ struct ProgramEnd {
 };
 
 inline constexpr int exitInputExhausted = 1;
+// The self-check found the program file changed.
+inline constexpr int exitAlteredProgram = 1;
 inline constexpr int exitInterrupted = 130;
 
 // A failed file operation that no routine handles: "Runtime error N: ...",

@@ -176,10 +176,11 @@ TEST(AppStartup, ExportHeaderStandsInTheBanner) {
   EXPECT_EQ(screen.at(80, 3).code, 179);
 }
 
-TEST(AppStartup, AlteredExecutableWarnsAndStops) {
+// A script must see that the program file is not what was built: exit 1.
+TEST(AppStartup, AlteredExecutableWarnsAndStopsWithExitCodeOne) {
   ProgramRun run;
   run.folder.write("ZEB1.LST", oneEntryList);
-  EXPECT_EQ(run.run({}, /*intact=*/false), 0);
+  EXPECT_EQ(run.run({}, /*intact=*/false), exitAlteredProgram);
   EXPECT_EQ(screenRow(run.screen(), 6), "Het programmabestand KWARTEL is veranderd, mogelijk door een virus!");
   EXPECT_EQ(screenRow(run.screen(), 7), "KWARTEL afgebroken.");
   EXPECT_TRUE(run.screen().cursorVisible());

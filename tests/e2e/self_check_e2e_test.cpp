@@ -17,8 +17,8 @@ struct Outcome {
   std::string screen;
 };
 
-Outcome runCopy(const test::TempFolder& folder) {
-  std::string command = "cd '" + folder.path() + "' && ./kwartel </dev/null >screen.out 2>errors.out";
+Outcome runCopy(const test::TempFolder& folder, const std::string& parameter = {}) {
+  std::string command = "cd '" + folder.path() + "' && ./kwartel " + parameter + " </dev/null >screen.out 2>errors.out";
   int status = std::system(command.c_str());
   Outcome outcome;
   if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
@@ -31,18 +31,35 @@ void copyProgram(const test::TempFolder& folder) {
   folder.write("ZEB1.LST", "\r\n");
 }
 
-TEST(PlatformSelfCheckE2E, ChangedProgramFileWarnsAndEndsOrderly) {
+void changeProgram(const test::TempFolder& folder) {
+  std::ofstream out(folder.file("kwartel"), std::ios::binary | std::ios::app);
+  out.put('\0');
+}
+
+TEST(PlatformSelfCheckE2E, ChangedProgramFileWarnsAndExitsWithOne) {
   test::TempFolder folder;
   copyProgram(folder);
-  {
-    std::ofstream out(folder.file("kwartel"), std::ios::binary | std::ios::app);
-    out.put('\0');
-  }
+  changeProgram(folder);
   Outcome outcome = runCopy(folder);
-  EXPECT_EQ(outcome.exitCode, 0) << folder.read("errors.out").value_or("");
+  EXPECT_EQ(outcome.exitCode, 1) << folder.read("errors.out").value_or("");
   std::size_t at = outcome.screen.find(warning);
   ASSERT_NE(at, std::string::npos) << outcome.screen;
   EXPECT_NE(outcome.screen.find("\nKWARTEL afgebroken.\n", at), std::string::npos) << outcome.screen;
+}
+
+// --help and --version are answered before the self-check, which shows its
+// warning on the screen: they need no terminal, and a stripped install still
+// says what it is.
+TEST(PlatformSelfCheckE2E, HelpAndVersionOfAChangedProgramFileStillAnswer) {
+  test::TempFolder folder;
+  copyProgram(folder);
+  changeProgram(folder);
+  for (const char* parameter : {"--help", "--version"}) {
+    Outcome outcome = runCopy(folder, parameter);
+    EXPECT_EQ(outcome.exitCode, 0) << parameter;
+    EXPECT_NE(outcome.screen.find("kwartel"), std::string::npos) << outcome.screen;
+    EXPECT_EQ(outcome.screen.find(warning), std::string::npos) << outcome.screen;
+  }
 }
 
 TEST(PlatformSelfCheckE2E, UnchangedProgramFilePassesTheCheck) {

@@ -121,6 +121,7 @@ TEST(PlatformPosixFileSystem, FailedOpenGivesTheDosErrorNumberAndTheReason) {
   test::TempFolder folder;
   folder.write("present.dat", "x");
   std::filesystem::create_directory(folder.file("folder"));
+  ASSERT_EQ(::mkfifo(folder.file("pipe").c_str(), 0644), 0);
   PosixFileSystem files(folder.path());
   const OpenFailure cases[] = {
       {"missing file", "absent.dat", OpenMode::read, dos::fileNotFound},
@@ -132,6 +133,9 @@ TEST(PlatformPosixFileSystem, FailedOpenGivesTheDosErrorNumberAndTheReason) {
       {"a folder opened for writing", "folder", OpenMode::readWrite, dos::accessDenied},
       {"a folder replaced", "folder", OpenMode::createOrReplace, dos::accessDenied},
       {"a new file that exists", "present.dat", OpenMode::createNew, dos::fileExists},
+      // Not waited on: a named pipe would block the open until a writer came.
+      {"a named pipe opened for reading", "pipe", OpenMode::read, dos::accessDenied},
+      {"a device opened for reading", "/dev/zero", OpenMode::read, dos::accessDenied},
   };
   for (const auto& c : cases) {
     IoStatus status;

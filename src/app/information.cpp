@@ -1,0 +1,64 @@
+#include "app/information.h"
+
+namespace kwartel {
+
+namespace {
+
+constexpr const char* helpText = R"(kwartel - Dutch BBS lists into the Telix phone directory
+
+Usage: kwartel [OPTION]
+
+kwartel reads the BBS list ZEB*.LST in the current folder and writes the
+BBSes you choose into the phone directory of the Telix terminal program
+(TELIX.FON), or into a readable report (KWARTEL.TXT), or lets you edit the
+base-area table PTTBASIS.DAT. Its dialogue is in Dutch, on an 80x25 screen.
+
+Options (only the first parameter counts; it is upper-cased and searched for
+these words, so export, /Export and EXPORTX all work):
+  (none)       the dialogue, then the list into TELIX.FON
+  EDIT         the base-area editor; writes PTTBASIS.NEW (looked for first)
+  OFFLINE      a report of the off-line BBSes into KWARTEL.TXT, no dialogue
+  EXPORT       the dialogue, then the selection as a report into KWARTEL.TXT
+  anything else shows the usage screen
+  --help, -h   this text (exactly these, as the first parameter)
+  --version    the name and version
+
+Files:
+  ZEB*.LST      the BBS list: exactly one in the current folder, any case
+  PTTBASIS.DAT  the base-area table, only read
+  TELIX.FON     the phone directory, in the Telix folder you name
+  KWARTEL.TXT   the report (code page 437, CR LF line ends)
+  PTTBASIS.NEW  the editor's result; rename it to PTTBASIS.DAT yourself
+An output is written beside the old file and takes its place only when it is
+complete; a symbolic link stays, and the file it leads to is replaced.
+
+Keys:
+  Enter        ends an answer, accepts a choice
+  Esc          stops the dialogue (KWARTEL afgebroken.); in a line, erases it
+  Space bar    steps through the choices (speed, protocol, emulation)
+  Ctrl-C       ends the program at once; the old files stay
+  Ctrl-Z       suspends the program; fg goes on where it was
+
+Exit status:
+  0            every orderly end, stops included
+  1            scripted input ran out, an unusable terminal, or an altered
+               program file
+  130          Ctrl-C
+  129, 143     a hang-up (SIGHUP) or SIGTERM
+  70           an internal error
+  2, 3, 5, 100, 101, ...
+               a DOS error number: a file operation failed; standard error
+               says what, and the file
+)";
+
+}  // namespace
+
+std::optional<std::string> informationText(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return std::nullopt;
+  const std::string& first = arguments.front();
+  if (first == "--help" || first == "-h") return std::string(helpText);
+  if (first == "--version") return std::string("kwartel ") + programVersion + "\n";
+  return std::nullopt;
+}
+
+}  // namespace kwartel

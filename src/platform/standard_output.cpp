@@ -1,0 +1,20 @@
+#include "platform/standard_output.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/program_end.h"
+
+namespace kwartel {
+
+void writeStandardOutput(std::FILE* output, std::string_view text, const char* what) {
+  errno = 0;
+  bool whole = std::fwrite(text.data(), 1, text.size(), output) == text.size();
+  bool flushed = std::fflush(output) == 0;
+  if (whole && flushed) return;
+  int error = errno;
+  std::clearerr(output);
+  throw RuntimeError{dos::diskWriteError, what, "standard output", error != 0 ? std::strerror(error) : "short write"};
+}
+
+}  // namespace kwartel
