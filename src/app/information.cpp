@@ -10,13 +10,16 @@ Usage: kwartel [OPTION]
 
 kwartel reads the BBS list ZEB*.LST in the current folder and writes the
 BBSes you choose into the phone directory of the Telix terminal program
-(TELIX.FON), or into a readable report (KWARTEL.TXT), or lets you edit the
+(TELIX.FON), into a readable report (KWARTEL.TXT) or data (CSV, JSON), or
+lets you edit the
 base-area table PTTBASIS.DAT. Its dialogue is in Dutch, on an 80x25 screen.
 
 Options (only the first parameter counts; it is upper-cased and searched for
-these words, so export, /Export and EXPORTX all work):
+these words in this order, so export, /Export and EXPORTX all work):
   (none)       the dialogue, then the list into TELIX.FON
-  EDIT         the base-area editor; writes PTTBASIS.NEW (looked for first)
+  EDIT         the base-area editor; writes PTTBASIS.NEW
+  CSV          the dialogue, then the selection as data into KWARTEL.CSV
+  JSON         the dialogue, then the selection as data into KWARTEL.JSON
   OFFLINE      a report of the off-line BBSes into KWARTEL.TXT, no dialogue
   EXPORT       the dialogue, then the selection as a report into KWARTEL.TXT
   anything else shows the usage screen
@@ -28,6 +31,7 @@ Files:
   PTTBASIS.DAT  the base-area table, only read
   TELIX.FON     the phone directory, in the Telix folder you name
   KWARTEL.TXT   the report (code page 437, CR LF line ends)
+  KWARTEL.CSV, KWARTEL.JSON  the data of CSV and JSON (UTF-8)
   PTTBASIS.NEW  the editor's result; rename it to PTTBASIS.DAT yourself
 An output is written beside the old file and takes its place only when it is
 complete; a symbolic link stays, and the file it leads to is replaced.
@@ -44,7 +48,8 @@ Exit status:
   1            scripted input ran out, an unusable terminal, or an altered
                program file
   130          Ctrl-C
-  129, 143     a hang-up (SIGHUP) or SIGTERM
+  128 + N      ended by signal N (129 SIGHUP, 143 SIGTERM, ...) once the
+               terminal is restored and unfinished outputs removed
   70           an internal error
   2, 3, 5, 100, 101, ...
                a DOS error number: a file operation failed; standard error

@@ -51,6 +51,7 @@ struct Mode {
 const Mode telixMode{"PhoneDirectory", {}, telixAnswers(), "TELIX.FON", finishedRun};
 const Mode exportMode{"Report", {"EXPORT"}, exportAnswers, "KWARTEL.TXT", finishedRun};
 const Mode editorMode{"Editor", {"EDIT"}, editorAnswers, "PTTBASIS.NEW", finishedEditor};
+const Mode csvMode{"Csv", {"CSV"}, exportAnswers, "KWARTEL.CSV", finishedRun};
 
 std::string oldBytesOf(const std::string& output) { return "the user's old " + output + "\r\n\x1a"; }
 
@@ -155,7 +156,7 @@ void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<RefusalCase> refusalCases() {
   std::vector<RefusalCase> cases;
-  for (const Mode& mode : {telixMode, exportMode, editorMode})
+  for (const Mode& mode : {telixMode, exportMode, editorMode, csvMode})
     for (const Obstacle& obstacle : obstacles)
       cases.push_back({std::string(mode.name) + obstacle.name, mode, obstacle});
   return cases;
