@@ -11,8 +11,8 @@ Usage: kwartel [OPTION]
 kwartel reads the BBS list ZEB*.LST in the current folder and writes the
 BBSes you choose into the phone directory of the Telix terminal program
 (TELIX.FON), into a readable report (KWARTEL.TXT) or data (CSV, JSON), or
-lets you edit the
-base-area table PTTBASIS.DAT. Its dialogue is in Dutch, on an 80x25 screen.
+lets you edit the base-area table PTTBASIS.DAT. Its dialogue is in Dutch, on
+an 80x25 screen.
 
 Options (only the first parameter counts; it is upper-cased and searched for
 these words in this order, so export, /Export and EXPORTX all work):
