@@ -10,6 +10,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -32,14 +33,19 @@ std::string fileText(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Polls a file until it holds `text` or the deadline passes.
-bool waitForFileText(const std::string& path, const std::string& text) {
+// Polls until `done` holds or the deadline passes.
+bool waitUntil(const std::function<bool()>& done) {
   auto end = test::Clock::now() + test::deadline;
   for (;;) {
-    if (fileText(path).find(text) != std::string::npos) return true;
+    if (done()) return true;
     if (test::Clock::now() >= end) return false;
     std::this_thread::sleep_for(20ms);
   }
+}
+
+// Polls a file until it holds `text` or the deadline passes.
+bool waitForFileText(const std::string& path, const std::string& text) {
+  return waitUntil([&] { return fileText(path).find(text) != std::string::npos; });
 }
 
 // The final screen that scripted mode writes for these keys, in a copy of
@@ -257,6 +263,64 @@ INSTANTIATE_TEST_SUITE_P(TerminalKindsJourney, TerminalKindsJourneyCursorShape,
                                            CursorShapeCase{"screen", "\x1b[3 q", "\x1b[0 q"}),        // neither
                          [](const auto& c) {
                            return std::string(c.param.term == std::string("screen") ? "Decscusr" : "SsAndSe");
+                         });
+
+// Ctrl-Z and fg at a question with the cursor shown: the shell gets the
+// terminal's own cursor shape while the program is stopped, the program its
+// underline again after fg, and neither way is the alternate screen entered.
+class TerminalKindsJourneySuspend : public TerminalKindsJourney, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(TerminalKindsJourneySuspend, KeepsTheOwnScreenAndGivesTheCursorShapeBackWhileStopped) {
+  std::string term = GetParam();
+  int status = 0;
+  test::run("infocmp " + term + " >/dev/null 2>&1", &status);
+  if (status != 0) GTEST_SKIP() << "no terminfo description for " << term << " on this machine";
+  std::string enterAlternate = test::run("tput -T " + term + " smcup 2>/dev/null");
+  std::string underline = test::run("tput -T " + term + " Ss 3 2>/dev/null");
+  std::string own = test::run("tput -T " + term + " Se 2>/dev/null");
+  if (underline.empty()) underline = "\x1b[3 q";
+  if (own.empty()) own = "\x1b[0 q";
+  TmuxSession session(80, 25, term);
+  ASSERT_TRUE(session.started());
+  std::string bytes = elsewhere.file("bytes");
+  session.recordOutput(bytes);
+  start(session, program);
+  ASSERT_TRUE(session.waitForText("Type uw netnummer in")) << session.screen();
+  ASSERT_TRUE(waitForFileText(bytes, underline)) << fileText(bytes);
+  session.send("C-z");
+  ASSERT_TRUE(session.waitForText("Stopped")) << session.screen();
+  session.type("echo STOPPED-SHELL");
+  ASSERT_TRUE(waitForFileText(bytes, "STOPPED-SHELL")) << fileText(bytes);
+  std::string stopped = fileText(bytes);
+  std::size_t shellAt = stopped.rfind("STOPPED-SHELL");
+  std::size_t ownAt = stopped.rfind(own, shellAt);
+  ASSERT_NE(ownAt, std::string::npos) << "the shell got the underline";
+  EXPECT_GT(ownAt, stopped.rfind(underline, shellAt));
+
+  session.type("fg >/dev/null; echo RESUMED=$?");
+  ASSERT_TRUE(session.waitFor([](const std::string& screen) {
+    return screen.find("Stopped") == std::string::npos && screen.find("Type uw netnummer in") != std::string::npos;
+  })) << session.screen();
+  ASSERT_TRUE(waitUntil([&] {
+    std::size_t at = fileText(bytes).rfind(underline);
+    return at != std::string::npos && at > shellAt;
+  })) << "no underline after fg";
+  session.send("C-c");
+  ASSERT_TRUE(session.waitForText("RESUMED=130")) << session.screen();
+  EXPECT_EQ(session.display("#{alternate_on}"), "0");
+  ASSERT_TRUE(waitForFileText(bytes, "RESUMED=130")) << fileText(bytes);
+  if (!enterAlternate.empty()) {
+    EXPECT_EQ(fileText(bytes).find(enterAlternate), std::string::npos) << "the alternate screen was entered";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalKindsJourney, TerminalKindsJourneySuspend,
+                         ::testing::Values("xterm", "xterm-mono", "tmux-256color"), [](const auto& c) {
+                           std::string name;
+                           for (const char* p = c.param; *p != '\0'; ++p) {
+                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                           }
+                           return name;
                          });
 
 // The last screen stays after the program ends, whatever the terminal
