@@ -1,5 +1,8 @@
 #include "list/selection_rules.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
 #include <limits>
 
 #include "list/list_layout.h"
@@ -17,16 +20,75 @@ constexpr std::string_view nameChangedNumber = "NAAM VERANDERD!";
 constexpr std::string_view baseAreaMark = "[!]";
 constexpr std::string_view keywordMark = "[S]";
 
+// Each excluded text is looked for by one of its bytes that list lines seldom
+// hold (the 'w' of the board's name, the dash of the numbers): memchr jumps
+// to the few places where it stands, and only there is the text compared.
+constexpr std::size_t exclusionAnchors[] = {4, 5, 5};
+constexpr bool anchorsInTheirTexts() {
+  if (std::size(exclusionAnchors) != std::size(exclusionTexts)) return false;
+  for (std::size_t k = 0; k < std::size(exclusionTexts); ++k)
+    if (exclusionTexts[k].size() < 2 || exclusionAnchors[k] >= exclusionTexts[k].size()) return false;
+  return true;
+}
+static_assert(anchorsInTheirTexts());
+
+constexpr std::size_t excludedTexts = std::size(exclusionTexts);
+
+struct AnchorPlan {
+  char byte[excludedTexts];
+  bool firstOfItsByte[excludedTexts];  // the pass over this byte's places starts here
+};
+constexpr AnchorPlan anchorPlan = [] {
+  AnchorPlan plan{};
+  for (std::size_t k = 0; k < excludedTexts; ++k) {
+    plan.byte[k] = exclusionTexts[k][exclusionAnchors[k]];
+    plan.firstOfItsByte[k] = true;
+    for (std::size_t j = 0; j < k; ++j)
+      if (plan.byte[j] == plan.byte[k]) plan.firstOfItsByte[k] = false;
+  }
+  return plan;
+}();
+
+// Whether one of the excluded texts occurs anywhere in `line`. Texts that
+// share their anchor byte are looked for in one pass over its places.
+bool holdsExcludedText(std::string_view line) {
+  const char* const begin = line.data();
+  const char* const end = begin + line.size();
+  for (std::size_t first = 0; first < excludedTexts; ++first) {
+    if (!anchorPlan.firstOfItsByte[first]) continue;
+    const char byte = anchorPlan.byte[first];
+    for (const char* from = begin; from < end;) {
+      const char* hit = static_cast<const char*>(std::memchr(from, byte, static_cast<std::size_t>(end - from)));
+      if (hit == nullptr) break;
+      for (std::size_t k = first; k < excludedTexts; ++k) {
+        if (anchorPlan.byte[k] != byte) continue;
+        const std::string_view text = exclusionTexts[k];
+        const std::size_t anchor = exclusionAnchors[k];
+        if (static_cast<std::size_t>(hit - begin) < anchor) continue;
+        const char* start = hit - anchor;
+        if (static_cast<std::size_t>(end - start) < text.size()) continue;
+        // Most places fail on the text's first two bytes: no call for those.
+        if (start[0] == text[0] && start[1] == text[1] && std::memcmp(start, text.data(), text.size()) == 0)
+          return true;
+      }
+      from = hit + 1;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 std::int16_t normalisedEntryAreaCode(std::string_view areaCodePart) {
   if (areaCodePart.empty()) return 0;
   // The table keeps area codes without their leading 0 and, beyond two
   // digits, with the last digit as 0: all exchanges of one code share a row.
-  BoundedText<255> digits(areaCodePart.substr(1));
-  if (digits.size() > 2) digits[digits.size() - 1] = '0';
+  char digits[BoundedText<255>::capacity];
+  const std::size_t length = std::min(areaCodePart.size() - 1, sizeof digits);
+  std::memcpy(digits, areaCodePart.data() + 1, length);
+  if (length > 2) digits[length - 1] = '0';
   long long value = 0;
-  if (!parseDosInteger(digits.view(), value)) return 0;
+  if (!parseDosInteger(std::string_view(digits, length), value)) return 0;
   if (value < std::numeric_limits<std::int16_t>::min() || value > std::numeric_limits<std::int16_t>::max()) return 0;
   return static_cast<std::int16_t>(value);
 }
@@ -70,13 +132,9 @@ void applyBaseAreaRule(RunState& state) {
 }
 
 void applyExclusionRule(RunState& state, std::string_view entryLine) {
-  for (std::string_view text : exclusionTexts) {
-    if (containsText(entryLine, text)) {
-      state.entry.selected = false;
-      ++state.counters.excludedCount;
-      return;
-    }
-  }
+  if (!holdsExcludedText(entryLine)) return;
+  state.entry.selected = false;
+  ++state.counters.excludedCount;
 }
 
 void applyNewOnlyRule(RunState& state) {

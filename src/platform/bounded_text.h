@@ -11,6 +11,31 @@
 
 namespace kwartel {
 
+// Copies `n` bytes of a short text. A plain memcpy of a length the compiler
+// knows to be below 256 may become a string move instruction, whose start-up
+// costs more than a list line: here every move has a fixed width, and the
+// last two of a short tail overlap rather than reach past the text.
+inline void copyShortText(char* to, const char* from, std::size_t n) {
+  while (n >= 16) {
+    std::memcpy(to, from, 16);
+    to += 16;
+    from += 16;
+    n -= 16;
+  }
+  if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n >= 2) {
+    std::memcpy(to, from, 2);
+    std::memcpy(to + n - 2, from + n - 2, 2);
+  } else if (n == 1) {
+    *to = *from;
+  }
+}
+
 template <std::size_t N>
 class BoundedText {
   static_assert(N >= 1 && N <= 255, "a bounded text holds 1 to 255 bytes");
@@ -35,13 +60,13 @@ class BoundedText {
 
   void assign(std::string_view text) {
     length_ = text.size() < N ? text.size() : N;
-    if (length_ != 0) std::memcpy(bytes_.data(), text.data(), length_);
+    copyShortText(bytes_.data(), text.data(), length_);
   }
 
   void append(std::string_view text) {
     std::size_t room = N - length_;
     std::size_t n = text.size() < room ? text.size() : room;
-    if (n != 0) std::memcpy(bytes_.data() + length_, text.data(), n);
+    copyShortText(bytes_.data() + length_, text.data(), n);
     length_ += n;
   }
 

@@ -1,7 +1,9 @@
 #include "platform/dos_text_reader.h"
 
+#include <cstdint>
 #include <cstring>
 
+#include "platform/dos_text.h"
 #include "platform/program_end.h"
 
 namespace kwartel {
@@ -35,12 +37,35 @@ bool DosTextReader::fill() {
 // buffer. Reading never passes a byte 26, so the buffer's first one (found
 // once per fill) is the only one that matters.
 std::size_t DosTextReader::lineEnd() const {
-  std::size_t limit = markAt_ < filled_ ? markAt_ : filled_;
-  const void* cr = std::memchr(buffer_.data() + position_, carriageReturn, limit - position_);
-  return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - buffer_.data()) : limit;
+  const std::size_t limit = markAt_ < filled_ ? markAt_ : filled_;
+  const char* const data = buffer_.data();
+  std::size_t at = position_;
+  // A list line is a few dozen bytes: eight at a time for its carriage
+  // return costs less than the call of a library search, which takes over
+  // for a long line.
+  constexpr std::size_t shortLine = 128;
+  const std::size_t stretch = limit - position_ < shortLine ? limit : position_ + shortLine;
+  while (at + sizeof(std::uint64_t) <= stretch) {
+    const std::size_t k = firstByteEqualTo(eightBytesAt(data + at), carriageReturn);
+    if (k < sizeof(std::uint64_t)) return at + k;
+    at += sizeof(std::uint64_t);
+  }
+  const void* cr = std::memchr(data + at, carriageReturn, limit - at);
+  return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : limit;
 }
 
 void DosTextReader::readLine(BoundedText<255>& line) {
+  // Most lines lie whole in the buffer, their carriage return and the byte
+  // after it included: one search and one copy.
+  if (position_ < filled_) {
+    const std::size_t end = lineEnd();
+    if (end + 1 < filled_ && buffer_[end] == carriageReturn) {
+      line = std::string_view(buffer_.data() + position_, end - position_);
+      position_ = end + 1;
+      if (buffer_[position_] == lineFeed) ++position_;
+      return;
+    }
+  }
   line.clear();
   for (;;) {
     if (position_ == filled_ && !fill()) return;

@@ -100,6 +100,19 @@ TEST(PlatformDosTextReader, EveryBufferSizeReadsTheSameLines) {
   }
 }
 
+// A line of every length up to past the stretch that is searched eight
+// bytes at a time, ended by CR LF, by CR alone and by a LF-only break that
+// is part of the line.
+TEST(PlatformDosTextReader, LinesOfEveryLengthEndAtTheirCarriageReturn) {
+  for (std::size_t length = 0; length <= 300; ++length) {
+    std::string line;
+    for (std::size_t i = 0; i < length; ++i) line.push_back(static_cast<char>('a' + i % 23));
+    const std::string kept = line.substr(0, 255);
+    EXPECT_EQ(readAll(line + "\r\n" + line + "\rnext\r\n"), (Lines{kept, kept, "next"})) << length;
+    EXPECT_EQ(readAll(line + "\n" + line + "\r\n"), (Lines{(line + "\n" + line).substr(0, 255)})) << length;
+  }
+}
+
 constexpr std::size_t bufferSize = DosTextReader::defaultBufferSize;
 
 TEST(PlatformDosTextReader, LineEndingExactlyAtTheBufferBoundary) {
