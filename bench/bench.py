@@ -203,12 +203,10 @@ def main():
     args = parser.parse_args()
     kwartel = os.path.abspath(args.kwartel)
     sizes = [parse_size(s) for s in args.sizes.split()]
-    # The yardstick is the fastest awk on the machine.
-    awks = []
-    for name in ("mawk", "gawk", "awk"):
-        path = shutil.which(name)
-        if path and os.path.realpath(path) not in [os.path.realpath(a) for a in awks]:
-            awks.append(path)
+    # The two yardsticks: cat of the list through a pipe, and the least a
+    # hand-written conversion does (minimal_parse.awk) run by mawk; without
+    # mawk, by the awk there is, which says so.
+    awk = shutil.which("mawk") or shutil.which("awk")
 
     work = tempfile.mkdtemp(prefix="kwartel-bench-")
     try:
@@ -230,14 +228,17 @@ def main():
 
         print("machine: %s" % machine())
         print("kwartel: %s" % kwartel)
-        for a in awks:
-            version = subprocess.run([a, "-W", "version"], capture_output=True, text=True).stdout.splitlines()
-            print("awk:     %s (%s)" % (a, version[0] if version else "?"))
+        if awk:
+            version = subprocess.run([awk, "-W", "version"], capture_output=True, text=True).stdout.splitlines()
+            print("awk:     %s (%s)%s" % (awk, version[0] if version else "?",
+                                          "" if os.path.basename(awk) == "mawk" else "  NOT mawk: the awk ratio is not the aim's"))
+        print("cat:     cat LIST | cat > /dev/null")
+        print("awk run: %s -f bench/minimal_parse.awk LIST > /dev/null" % (os.path.basename(awk) if awk else "mawk"))
         print("every time is the best of %d runs; peak memory is the resident set (%s)"
               % (args.repeat, "GNU time %M" if GNU_TIME else "wait4 ru_maxrss, which counts the launcher too"))
         print()
-        header = "%9s %8s %9s %9s %9s %9s %11s %11s %10s" % (
-            "list", "entries", "kwartel", "MB/s", "cat", "awk", "kwartel/cat", "awk/kwartel", "peak RSS")
+        header = "%9s %8s %9s %9s %9s %9s %11s %12s %10s" % (
+            "list", "entries", "kwartel", "MB/s", "cat|cat", "mawk", "kwartel/cat", "mawk/kwartel", "peak RSS")
         print(header)
         rows = {}
         for size in sizes:
@@ -247,32 +248,26 @@ def main():
             mb = os.path.getsize(list_path) / 1e6
             k = best_of(args.repeat, kwartel_run(kwartel, folder, telix_keys))
             total = summary_count(k[3], "Totaal aantal BBS-en       : ")
-            c = best_of(args.repeat, lambda: run(["cat", list_path], folder))
-            timed = [(best_of(args.repeat, lambda: run([x, "-f", os.path.join(HERE, "parse.awk"), list_path], folder,
-                                                       capture=True)), x) for x in awks]
-            a = min(timed)[0] if timed else None
-            awk_note = ", ".join("%s %.3fs" % (os.path.basename(x), r[0]) for r, x in timed)
+            c = best_of(args.repeat, lambda: run(["sh", "-c", 'cat "$0" | cat > /dev/null', list_path], folder))
+            a = best_of(args.repeat, lambda: run([awk, "-f", os.path.join(HERE, "minimal_parse.awk"), list_path],
+                                                 folder)) if awk else None
             e = best_of(args.repeat, kwartel_run(kwartel, folder, export_keys, "EXPORT", "KWARTEL.TXT"))
             # The data exports answer the dialogue of EXPORT; their yardstick
             # is the EXPORT run of the same list.
             data = [(fmt, best_of(args.repeat, kwartel_run(kwartel, folder, export_keys, fmt, "KWARTEL." + fmt)))
                     for fmt in DATA_FORMATS]
             rows[size] = (folder, k, e, data)
-            print("%9s %8d %8.3fs %9.1f %8.3fs %8.3fs %11.2f %11.2f %7d KiB" % (
+            print("%9s %8d %8.3fs %9.1f %8.3fs %8.3fs %11.2f %12.2f %7d KiB" % (
                 label, entries, k[0], mb / k[0], c[0], a[0] if a else float("nan"), k[0] / c[0],
                 (a[0] / k[0]) if a else float("nan"), k[1]))
-            print("%9s %8s %8.3fs %9.1f %9s %9s %11.2f %11.2f %7d KiB   (EXPORT, the text report)" % (
+            print("%9s %8s %8.3fs %9.1f %9s %9s %11.2f %12.2f %7d KiB   (EXPORT, the text report)" % (
                 "", "", e[0], mb / e[0], "", "", e[0] / c[0], (a[0] / e[0]) if a else float("nan"), e[1]))
             for fmt, d in data:
-                print("%9s %8s %8.3fs %9.1f %9s %9s %11.2f %11.2f %7d KiB   (%s: %.2f times EXPORT)" % (
+                print("%9s %8s %8.3fs %9.1f %9s %9s %11.2f %12.2f %7d KiB   (%s: %.2f times EXPORT)" % (
                     "", "", d[0], mb / d[0], "", "", d[0] / c[0], (a[0] / d[0]) if a else float("nan"), d[1], fmt,
                     d[0] / e[0]))
-            if len(timed) > 1:
-                print("%9s   awk: %s; the fastest is the yardstick" % ("", awk_note))
             if total != entries:
                 print("%9s   MISMATCH: the summary counts %s entries, the generator wrote %d" % ("", total, entries))
-            if a and int(a[3].split()[0]) != entries:
-                print("%9s   MISMATCH: awk counted %s entries" % ("", a[3].split()[0]))
 
         print()
         small, large = min(sizes), max(sizes)
@@ -313,8 +308,8 @@ def main():
                   "%.2f times%s" % (large / (1 << 20), seconds, k[0], seconds / k[0],
                                     "" if same else "  (its TELIX.FON DIFFERS from the scripted run's)"))
         print()
-        print("aims: awk/kwartel >= 5, kwartel/cat <= 3, memory flat, start-up < 20 ms, terminal <= 1.5 times scripted,")
-        print("      CSV and JSON <= 1.5 times EXPORT")
+        print("aims: mawk/kwartel >= 5, kwartel/cat <= 1.3, memory flat, start-up < 20 ms, terminal <= 1.5 times")
+        print("      scripted, CSV and JSON <= 1.5 times EXPORT")
         return 0
     except Failure as failure:
         print("bench: %s" % failure, file=sys.stderr)

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The speed report: builds a Release kwartel in its own folder (build-bench/),
 # generates lists of 1 MB and 100 MB in a temporary folder, and prints the
-# figures: throughput beside cat and an awk script doing the same column
-# parsing, the text report (EXPORT), the CSV and JSON exports beside it,
-# peak memory at both sizes, start-up to the first question, and a run in a
-# real terminal (tmux, 80x25).
+# figures: throughput beside cat through a pipe and mawk running the least a
+# hand-written conversion does (minimal_parse.awk), the text report (EXPORT),
+# the CSV and JSON exports beside it, peak memory at both sizes, start-up to
+# the first question, and a run in a real terminal (tmux, 80x25).
 #
 #   bench/run.sh                      # 1 MB and 100 MB
 #   BENCH_SIZES="1M 20M" bench/run.sh # other sizes
