@@ -83,6 +83,21 @@ std::int16_t normalisedEntryAreaCode(std::string_view areaCodePart) {
   if (areaCodePart.empty()) return 0;
   // The table keeps area codes without their leading 0 and, beyond two
   // digits, with the last digit as 0: all exchanges of one code share a row.
+  const std::string_view rest = areaCodePart.substr(1);
+  const auto digitAt = [&](std::size_t k) { return rest.size() > 2 && k + 1 == rest.size() ? '0' : rest[k]; };
+  // The list's codes are a few plain digits: read at once. A sign, a blank
+  // or a letter takes the way of a typed number below.
+  constexpr std::size_t plainDigits = 4;  // at most 9999: always a 16-bit number
+  if (!rest.empty() && rest.size() <= plainDigits) {
+    int value = 0;
+    bool plain = true;
+    for (std::size_t k = 0; k < rest.size(); ++k) {
+      const char c = digitAt(k);
+      plain = plain && c >= '0' && c <= '9';
+      value = value * 10 + (c - '0');
+    }
+    if (plain) return static_cast<std::int16_t>(value);
+  }
   char digits[BoundedText<255>::capacity];
   const std::size_t length = std::min(areaCodePart.size() - 1, sizeof digits);
   std::memcpy(digits, areaCodePart.data() + 1, length);

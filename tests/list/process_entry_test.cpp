@@ -1345,8 +1345,9 @@ TEST(ListEntryAreaCode, IsNormalisedAsTheBaseAreaTableStoresIt) {
     const char* areaCodePart;
     int expected;
   } cases[] = {
-      {"050", 50}, {"0513", 510}, {"05981", 5980}, {"020", 20}, {"0", 0},     {"", 0},
-      {"0a5", 0},  {"0 50", 50},  {"x50", 50},     {"05-9", 0}, {"0+12", 10},
+      {"050", 50},   {"0513", 510},   {"05981", 5980}, {"020", 20},       {"0", 0},     {"", 0},
+      {"0a5", 0},    {"0 50", 50},    {"x50", 50},     {"05-9", 0},       {"0+12", 10}, {"012345", 12340},
+      {"040000", 0}, {"03276", 3270}, {"0-5", -5},     {"0-1234", -1230}, {"09", 9},    {"05a", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(normalisedEntryAreaCode(c.areaCodePart), c.expected) << c.areaCodePart;
 }
