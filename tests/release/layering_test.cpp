@@ -12,8 +12,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kwartel {
@@ -64,9 +65,29 @@ std::vector<std::string> upwardIncludes(const std::vector<Include>& includes) {
   return wrong;
 }
 
+// The file named by a `#include "..."` line, blanks allowed around the '#'.
+// Written out rather than with <regex>, which gcc's sanitized build warns
+// about from inside the library.
+std::optional<std::string> quotedInclude(std::string_view line) {
+  auto skipBlanks = [&line] {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  };
+  skipBlanks();
+  if (!line.starts_with('#')) return std::nullopt;
+  line.remove_prefix(1);
+  skipBlanks();
+  if (!line.starts_with("include")) return std::nullopt;
+  line.remove_prefix(std::string_view("include").size());
+  skipBlanks();
+  if (!line.starts_with('"')) return std::nullopt;
+  line.remove_prefix(1);
+  const std::size_t end = line.find('"');
+  if (end == std::string_view::npos || end == 0) return std::nullopt;
+  return std::string(line.substr(0, end));
+}
+
 std::vector<Include> includesOfSources() {
   const std::filesystem::path src = std::filesystem::path(KWARTEL_SOURCE_DIR) / "src";
-  const std::regex quoted(R"re(^\s*#\s*include\s*"([^"]+)")re");
   std::vector<Include> includes;
   for (const auto& item : std::filesystem::recursive_directory_iterator(src)) {
     if (!item.is_regular_file()) continue;
@@ -76,8 +97,7 @@ std::vector<Include> includesOfSources() {
     std::ifstream in(item.path());
     std::string text;
     for (int line = 1; std::getline(in, text); ++line) {
-      std::smatch match;
-      if (std::regex_search(text, match, quoted)) includes.push_back({file, match[1].str(), line});
+      if (std::optional<std::string> target = quotedInclude(text)) includes.push_back({file, *target, line});
     }
   }
   return includes;
