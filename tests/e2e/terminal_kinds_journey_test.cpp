@@ -81,7 +81,7 @@ class TerminalKindsJourney : public ::testing::Test {
 // The keys of the README's conversion: every answer n or Enter.
 const std::vector<std::string> readmeKeys = {"n", "n",     "Enter", "n", "n", "n",     "n", "n",
                                              "n", "Enter", "Enter", "n", "n", "Enter", "n"};
-const std::string readmeScriptedKeys = "020\nnn\nnnnnnn\n\nnn\nn";
+const std::string readmeScriptedKeys = test::telixDialogue();
 
 TEST_F(TerminalKindsJourney, TheReadmeConversionRunsIn80x24AndShowsEveryScreenFromTheTop) {
   TmuxSession session(80, 24, "tmux-256color");
