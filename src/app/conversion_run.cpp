@@ -8,6 +8,7 @@
 #include "list/line_speeds.h"
 #include "list/manual_selection.h"
 #include "list/process_entry.h"
+#include "platform/file_error.h"
 #include "platform/program_end.h"
 
 namespace kwartel {
@@ -38,7 +39,7 @@ struct Conversion {
 void openList(RunState& state) {
   IoStatus status;
   auto file = state.files.open(state.listFile, OpenMode::read, status);
-  if (!file) throw RuntimeError{status.code, "opening the BBS list failed", state.listFile, status.reason};
+  if (!file) throw fileError(FileAccess::reading, "opening the BBS list failed", state.listFile, status);
   state.list = std::make_unique<DosTextReader>(std::move(file), state.listFile);
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/dos_text.h"
+#include "platform/file_error.h"
 #include "platform/program_end.h"
 
 namespace kwartel {
@@ -23,7 +24,7 @@ bool DosTextReader::fill() {
   if (endOfData_) return false;
   std::size_t got = 0;
   IoStatus status = file_->read(buffer_.data(), buffer_.size(), got);
-  if (!status.ok()) throw RuntimeError{dos::diskReadError, "reading a text line", name_, status.reason};
+  if (!status.ok()) throw fileError(FileAccess::reading, "reading a text line", name_, status);
   position_ = 0;
   filled_ = got;
   const void* mark = std::memchr(buffer_.data(), endOfFileMark, got);
@@ -102,7 +103,7 @@ void DosTextReader::close() {
   if (!file_) return;
   IoStatus status = file_->close();
   file_.reset();
-  if (!status.ok()) throw RuntimeError{dos::diskReadError, "closing a text file", name_, status.reason};
+  if (!status.ok()) throw fileError(FileAccess::reading, "closing a text file", name_, status);
 }
 
 }  // namespace kwartel

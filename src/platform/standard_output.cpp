@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/program_end.h"
+#include "platform/file_error.h"
 
 namespace kwartel {
 
@@ -14,7 +14,10 @@ void writeStandardOutput(std::FILE* output, std::string_view text, const char* w
   if (whole && flushed) return;
   int error = errno;
   std::clearerr(output);
-  throw RuntimeError{dos::diskWriteError, what, "standard output", error != 0 ? std::strerror(error) : "short write"};
+  // Whatever the system said, a lost result is a write error (101): the
+  // reason tells the rest.
+  throw fileError(FileAccess::writing, what, "standard output",
+                  IoStatus{0, error != 0 ? std::strerror(error) : "short write"});
 }
 
 }  // namespace kwartel

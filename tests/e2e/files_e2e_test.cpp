@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "support/test_support.h"
+#include "support/tmux_session.h"
 
 namespace kwartel {
 namespace {
@@ -356,6 +357,30 @@ TEST(E2EFiles, ControlBytesOfAFileNameReachStandardErrorEscaped) {
   EXPECT_EQ(result.err,
             "Runtime error 5: opening the BBS list failed (ZEB\\x1B]0;pwned\\x07\\x1B[41m.LST: Permission denied)\n");
   for (char c : result.err) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+}
+
+// The same in a real terminal: the window keeps its title and the shell
+// after the program is not painted red.
+TEST(E2EFiles, AFileNameWithEscapeSequencesDoesNotActOnTheTerminal) {
+  if (!test::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  test::TempFolder folder;
+  if (!readyForNobody(folder)) GTEST_SKIP() << "the nobody user cannot run the program";
+  fs::copy_file(examples + "PTTBASIS.DAT", folder.file("PTTBASIS.DAT"));
+  const std::string name = "ZEB\x1b]2;pwned\x07\x1b[41m.LST";
+  folder.write(name, "\r\n");
+  ::chmod(folder.file(name).c_str(), 0);
+  test::TmuxSession session(80, 25, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  std::string title = session.display("#{pane_title}");
+  std::string program = std::string(KWARTEL_BINARY) + " OFFLINE";
+  if (::geteuid() == 0) program = "/usr/bin/setpriv --reuid=65534 --regid=65534 --clear-groups " + program;
+  session.type("clear; cd " + test::shellQuoted(folder.path()) + " && " + program + "; echo EXIT=$?; echo AFTER");
+  ASSERT_TRUE(session.waitForText("EXIT=5")) << session.screen();
+  ASSERT_TRUE(session.waitForText("AFTER")) << session.screen();
+  EXPECT_TRUE(contains(session.screen(), "ZEB\\x1B]2;pwned\\x07\\x1B[41m.LST")) << session.screen();
+  EXPECT_EQ(session.display("#{pane_title}"), title);
+  // No red background (SGR 41) anywhere on the screen the shell shows.
+  EXPECT_FALSE(contains(session.screen(true), "\x1b[41m")) << session.screen(true);
 }
 
 // The last screen is the result of a scripted run: when it cannot be
