@@ -208,8 +208,9 @@ void neverEnterTheAlternateScreen() {
 // Leaves curses mode with the last screen in place and the cursor on the
 // line below what it shows, as the DOS prompt came back below a program's
 // last screen, and with the terminal's own cursor shape. Called by finish(),
-// the destructor, Ctrl-C and, through the interrupt handler, on SIGINT,
-// SIGTERM and SIGHUP; the second call does nothing.
+// the destructor, Ctrl-C, a suspend (Ctrl-Z, SIGTSTP) and, through the
+// interrupt handler, on every signal that ends the program; a second call
+// before curses mode is entered again does nothing.
 void restoreTerminal() {
   if (stdscr == nullptr || isendwin()) return;
   int row = lastUsedRow();

@@ -4,8 +4,9 @@
 // and terminal keys into PC key codes, answers Esc at once, throttles drawing
 // while the program is busy, shows rows 1-24 or 2-25 on a terminal of 24
 // rows, asks for 80x25 on a smaller one, redraws on a resize, shows the
-// cursor as an underline, and restores the terminal on every way out,
-// leaving the last screen visible (no alternate screen). A terminal type
+// cursor as an underline, suspends on Ctrl-Z and SIGTSTP and redraws after
+// fg, and restores the terminal on every way out, leaving the last screen
+// visible (no alternate screen). A terminal type
 // that cannot place the cursor is refused; NO_COLOR turns the colours off.
 
 #include <cstdio>
