@@ -4,6 +4,7 @@
 // delete line, cursor, colours; keys without echo; line input and whole
 // numbers with echo.
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,7 +31,12 @@ class Console {
 
   void writeChar(std::uint8_t code);
   void write(std::string_view text);
-  void writeNumber(long long value) { write(std::to_string(value)); }
+  // The run's count goes through here for every record: no string made.
+  void writeNumber(long long value) {
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  }
   void writeRepeated(std::uint8_t code, int count);
   void lineEnd() { screen_.lineEnd(); }
   void clearScreen() { screen_.clearScreen(); }

@@ -1,6 +1,8 @@
 #include "list/selection_rules.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -21,8 +23,8 @@ constexpr std::string_view baseAreaMark = "[!]";
 constexpr std::string_view keywordMark = "[S]";
 
 // Each excluded text is looked for by one of its bytes that list lines seldom
-// hold (the 'w' of the board's name, the dash of the numbers): memchr jumps
-// to the few places where it stands, and only there is the text compared.
+// hold (the 'w' of the board's name, the dash of the numbers), and only
+// where that byte stands is the text compared.
 constexpr std::size_t exclusionAnchors[] = {4, 5, 5};
 constexpr bool anchorsInTheirTexts() {
   if (std::size(exclusionAnchors) != std::size(exclusionTexts)) return false;
@@ -49,29 +51,44 @@ constexpr AnchorPlan anchorPlan = [] {
   return plan;
 }();
 
-// Whether one of the excluded texts occurs anywhere in `line`. Texts that
-// share their anchor byte are looked for in one pass over its places.
+constexpr std::size_t shortestExcludedText = [] {
+  std::size_t shortest = exclusionTexts[0].size();
+  for (std::string_view text : exclusionTexts) shortest = std::min(shortest, text.size());
+  return shortest;
+}();
+static_assert(shortestExcludedText >= sizeof(std::uint64_t));
+
+// Whether an excluded text stands in `line` with its anchor byte at `at`.
+bool excludedTextAnchoredAt(std::string_view line, std::size_t at) {
+  for (std::size_t k = 0; k < excludedTexts; ++k) {
+    if (line[at] != anchorPlan.byte[k]) continue;
+    const std::string_view text = exclusionTexts[k];
+    const std::size_t anchor = exclusionAnchors[k];
+    if (at < anchor || line.size() - (at - anchor) < text.size()) continue;
+    const char* start = line.data() + (at - anchor);
+    // Most places fail on the text's first two bytes: no call for those.
+    if (start[0] == text[0] && start[1] == text[1] && std::memcmp(start, text.data(), text.size()) == 0) return true;
+  }
+  return false;
+}
+
+// Whether one of the excluded texts occurs anywhere in `line`. One pass
+// looks at eight bytes at a time for the places of all anchor bytes; only
+// there are the texts compared.
 bool holdsExcludedText(std::string_view line) {
-  const char* const begin = line.data();
-  const char* const end = begin + line.size();
-  for (std::size_t first = 0; first < excludedTexts; ++first) {
-    if (!anchorPlan.firstOfItsByte[first]) continue;
-    const char byte = anchorPlan.byte[first];
-    for (const char* from = begin; from < end;) {
-      const char* hit = static_cast<const char*>(std::memchr(from, byte, static_cast<std::size_t>(end - from)));
-      if (hit == nullptr) break;
-      for (std::size_t k = first; k < excludedTexts; ++k) {
-        if (anchorPlan.byte[k] != byte) continue;
-        const std::string_view text = exclusionTexts[k];
-        const std::size_t anchor = exclusionAnchors[k];
-        if (static_cast<std::size_t>(hit - begin) < anchor) continue;
-        const char* start = hit - anchor;
-        if (static_cast<std::size_t>(end - start) < text.size()) continue;
-        // Most places fail on the text's first two bytes: no call for those.
-        if (start[0] == text[0] && start[1] == text[1] && std::memcmp(start, text.data(), text.size()) == 0)
-          return true;
-      }
-      from = hit + 1;
+  if (line.size() < shortestExcludedText) return false;
+  for (std::size_t from = 0; from < line.size(); from += sizeof(std::uint64_t)) {
+    // The last word may reach back over places already looked at.
+    const std::size_t base = std::min(from, line.size() - sizeof(std::uint64_t));
+    const std::uint64_t word = eightBytesAt(line.data() + base);
+    std::uint64_t marks = 0;
+    for (std::size_t k = 0; k < excludedTexts; ++k)
+      if (anchorPlan.firstOfItsByte[k]) marks |= bytesEqualTo(word, anchorPlan.byte[k]);
+    // A mark may also stand on a byte that is not an anchor, just above one
+    // that is; excludedTextAnchoredAt tells them apart.
+    for (; marks != 0; marks &= marks - 1) {
+      const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+      if (at >= from && excludedTextAnchoredAt(line, at)) return true;
     }
   }
   return false;
@@ -135,6 +152,11 @@ void applyBaseAreaRule(RunState& state) {
   const std::int16_t entryAreaCode = normalisedEntryAreaCode(entry.areaCodePart.view());
   if (entryAreaCode == 0) return;
   const BaseAreaRow& row = state.baseAreas.row(s.ownAreaRow);
+  // Most entries lie outside the own base area: all slots are compared at
+  // once first, without a jump per slot.
+  bool anySlot = false;
+  for (int k = 1; k <= BaseAreaTable::areaCodesPerRow; ++k) anySlot = anySlot | (row.areaCode(k) == entryAreaCode);
+  if (!anySlot) return;
   // Every slot is looked at: a row that holds the code twice counts and
   // marks the entry twice.
   for (int k = 1; k <= BaseAreaTable::areaCodesPerRow; ++k) {

@@ -16,6 +16,11 @@ namespace kwartel {
 // costs more than a list line: here every move has a fixed width, and the
 // last two of a short tail overlap rather than reach past the text.
 inline void copyShortText(char* to, const char* from, std::size_t n) {
+  if (n >= 16 && n <= 32) {
+    std::memcpy(to, from, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+    return;
+  }
   while (n >= 16) {
     std::memcpy(to, from, 16);
     to += 16;
