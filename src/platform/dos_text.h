@@ -45,6 +45,12 @@ inline std::uint64_t bytesEqualTo(std::uint64_t word, char byte) {
   const std::uint64_t x = word ^ (ones * static_cast<unsigned char>(byte));
   return (x - ones) & ~x & highs;
 }
+// A mark in the high bit of the lowest byte of `word` that is below `limit`
+// (at most 128), and possibly of later bytes; 0 when no byte is.
+inline std::uint64_t bytesBelow(std::uint64_t word, char limit) {
+  constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+  return (word - ones * static_cast<unsigned char>(limit)) & ~word & highs;
+}
 inline bool wordHoldsByte(std::uint64_t word, char byte) { return bytesEqualTo(word, byte) != 0; }
 // Where in the eight bytes of eightBytesAt the first `byte` stands, 8 when
 // none does.

@@ -1,5 +1,6 @@
 #include "platform/dos_text_reader.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -27,32 +28,26 @@ bool DosTextReader::fill() {
   if (!status.ok()) throw fileError(FileAccess::reading, "reading a text line", name_, status);
   position_ = 0;
   filled_ = got;
-  const void* mark = std::memchr(buffer_.data(), endOfFileMark, got);
-  markAt_ = mark ? static_cast<std::size_t>(static_cast<const char*>(mark) - buffer_.data()) : npos;
   if (got == 0) endOfData_ = true;
   return got != 0;
 }
 
 // Where the line that starts at position_ ends within the buffer: at its
 // carriage return, at the byte 26 that ends the file, or at the end of the
-// buffer. Reading never passes a byte 26, so the buffer's first one (found
-// once per fill) is the only one that matters.
+// buffer. Eight bytes at a time are tested for a control byte (both are
+// one); only those are looked at one by one.
 std::size_t DosTextReader::lineEnd() const {
-  const std::size_t limit = markAt_ < filled_ ? markAt_ : filled_;
   const char* const data = buffer_.data();
   std::size_t at = position_;
-  // A list line is a few dozen bytes: eight at a time for its carriage
-  // return costs less than the call of a library search, which takes over
-  // for a long line.
-  constexpr std::size_t shortLine = 128;
-  const std::size_t stretch = limit - position_ < shortLine ? limit : position_ + shortLine;
-  while (at + sizeof(std::uint64_t) <= stretch) {
-    const std::size_t k = firstByteEqualTo(eightBytesAt(data + at), carriageReturn);
-    if (k < sizeof(std::uint64_t)) return at + k;
-    at += sizeof(std::uint64_t);
+  for (; at + sizeof(std::uint64_t) <= filled_; at += sizeof(std::uint64_t)) {
+    for (std::uint64_t marks = bytesBelow(eightBytesAt(data + at), ' '); marks != 0; marks &= marks - 1) {
+      const std::size_t k = at + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+      if (data[k] == carriageReturn || data[k] == endOfFileMark) return k;
+    }
   }
-  const void* cr = std::memchr(data + at, carriageReturn, limit - at);
-  return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - data) : limit;
+  for (; at < filled_; ++at)
+    if (data[at] == carriageReturn || data[at] == endOfFileMark) return at;
+  return filled_;
 }
 
 void DosTextReader::readLine(BoundedText<255>& line) {

@@ -32,14 +32,12 @@ class DosTextReader {
  private:
   bool fill();  // false at the end of the data
   std::size_t lineEnd() const;
-  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
   std::unique_ptr<File> file_;
   std::string name_;
   std::vector<char> buffer_;
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   bool endOfData_ = false;
-  std::size_t markAt_ = npos;  // the buffer's first byte 26, or npos
 };
 
 }  // namespace kwartel
