@@ -11,10 +11,7 @@ namespace {
 using test::outputLines;
 
 struct ExampleRun {
-  ExampleRun() {
-    for (const char* name : {"ZEB0101.LST", "PTTBASIS.DAT"})
-      std::filesystem::copy_file(std::string(KWARTEL_SOURCE_DIR) + "/examples/" + name, folder.file(name));
-  }
+  ExampleRun() { test::copyExamples(folder, {"ZEB0101.LST", "PTTBASIS.DAT"}); }
   test::BinaryResult run(const std::string& keys, const std::vector<std::string>& arguments = {}) {
     return test::runBinary(KWARTEL_BINARY, arguments, folder.path(), keys);
   }

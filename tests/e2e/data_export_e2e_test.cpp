@@ -13,8 +13,6 @@
 namespace kwartel {
 namespace {
 
-const std::string examples = std::string(KWARTEL_SOURCE_DIR) + "/examples/";
-
 const std::string exportAnswers = test::reportDialogue();
 
 // Reads the report's blocks as code page 437 and the two data files as
@@ -85,8 +83,7 @@ sys.exit(1 if problems else 0)
 TEST(E2eDataExport, PythonReadsTheExampleBackAsTheReportHasIt) {
   if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
   test::TempFolder folder;
-  for (const char* name : {"ZEB0101.LST", "PTTBASIS.DAT"})
-    std::filesystem::copy_file(examples + name, folder.file(name));
+  test::copyExamples(folder, {"ZEB0101.LST", "PTTBASIS.DAT"});
   for (const char* option : {"EXPORT", "CSV", "JSON"}) {
     test::BinaryResult result = test::runBinary(KWARTEL_BINARY, {option}, folder.path(), exportAnswers);
     ASSERT_EQ(result.exitCode, 0) << option << "\n" << result.err << result.out;
@@ -100,11 +97,10 @@ TEST(E2eDataExport, PythonReadsTheExampleBackAsTheReportHasIt) {
 TEST(E2eDataExportTerminal, ACsvRunNamesItsFileOnTheBannerAndInTheSummary) {
   if (!test::haveTmux()) GTEST_SKIP() << "tmux is not installed";
   test::TempFolder folder;
-  for (const char* name : {"ZEB0101.LST", "PTTBASIS.DAT"})
-    std::filesystem::copy_file(examples + name, folder.file(name));
+  test::copyExamples(folder, {"ZEB0101.LST", "PTTBASIS.DAT"});
   test::TmuxSession session(80, 25, "tmux-256color");
   ASSERT_TRUE(session.started());
-  session.type("clear; cd " + test::shellQuoted(folder.path()) + " && " + KWARTEL_BINARY + " csv; echo EXIT=$?");
+  test::startIn(session, folder.path(), std::string(KWARTEL_BINARY) + " csv");
   ASSERT_TRUE(session.waitForText("Type uw netnummer")) << session.screen();
   session.send("020", true);
   for (const char* key : {"Enter", "n", "Enter", "n", "n", "n", "n", "n", "n"}) session.send(key);

@@ -36,7 +36,7 @@ class ProgramLongRunJourney : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!test::haveTmux()) GTEST_SKIP() << "tmux is not installed";
-    std::filesystem::copy_file(std::string(KWARTEL_SOURCE_DIR) + "/examples/PTTBASIS.DAT", folder.file("PTTBASIS.DAT"));
+    test::copyExamples(folder, {"PTTBASIS.DAT"});
     folder.write("TELIX.FON", oldDirectory);
   }
   // The list: `selected` entries that qualify, then entries that do not
@@ -55,7 +55,7 @@ class ProgramLongRunJourney : public ::testing::Test {
   // From the area code to the start of the run: every answer the default
   // but "only the BBSes with a keyword", and O at the existing directory.
   void startTheRun(TmuxSession& session) {
-    session.type("clear; cd " + test::shellQuoted(folder.path()) + " && " + KWARTEL_BINARY + "; echo EXIT=$?");
+    test::startIn(session, folder.path(), KWARTEL_BINARY);
     ASSERT_TRUE(session.waitForText("Type uw netnummer in")) << session.screen();
     session.type("020");
     ASSERT_TRUE(session.waitForText("basisgebied konverteren")) << session.screen();

@@ -21,12 +21,11 @@ class ProgramJourney : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!test::haveTmux()) GTEST_SKIP() << "tmux is not installed";
-    for (const char* name : {"ZEB0101.LST", "PTTBASIS.DAT"})
-      std::filesystem::copy_file(std::string(KWARTEL_SOURCE_DIR) + "/examples/" + name, folder.file(name));
+    test::copyExamples(folder, {"ZEB0101.LST", "PTTBASIS.DAT"});
     folder.write("TELIX.FON", "the old phone directory");
   }
   void start(TmuxSession& session) {
-    session.type("clear; cd " + test::shellQuoted(folder.path()) + " && " + KWARTEL_BINARY + "; echo EXIT=$?");
+    test::startIn(session, folder.path(), KWARTEL_BINARY);
     ASSERT_TRUE(session.waitForText("Type uw netnummer in")) << session.screen();
   }
   // The answers that lead from the area-code question to the existing-file
@@ -135,8 +134,7 @@ TEST_P(ProgramJourneyEndScreen, StaysOnTheTerminal) {
   }
   TmuxSession session(80, 25, "tmux-256color");
   ASSERT_TRUE(session.started());
-  session.type("clear; cd " + test::shellQuoted(folder.path()) + " && " + KWARTEL_BINARY + " " + c.arguments +
-               "; echo EXIT=$?");
+  test::startIn(session, folder.path(), std::string(KWARTEL_BINARY) + " " + c.arguments);
   ASSERT_TRUE(session.waitForText("EXIT=0")) << session.screen();
   std::vector<std::string> screen = test::lines(session.screen());
   ASSERT_GE(screen.size(), 5 + c.rows.size());
@@ -147,10 +145,10 @@ TEST_P(ProgramJourneyEndScreen, StaysOnTheTerminal) {
 TEST(ProgramJourneyUsage, OptionWordsStandInYellow) {
   if (!test::haveTmux()) GTEST_SKIP() << "tmux is not installed";
   test::TempFolder folder;
-  std::filesystem::copy_file(std::string(KWARTEL_SOURCE_DIR) + "/examples/ZEB0101.LST", folder.file("ZEB0101.LST"));
+  test::copyExamples(folder, {"ZEB0101.LST"});
   TmuxSession session(80, 25, "tmux-256color");
   ASSERT_TRUE(session.started());
-  session.type("clear; cd " + test::shellQuoted(folder.path()) + " && " + KWARTEL_BINARY + " HELP; echo EXIT=$?");
+  test::startIn(session, folder.path(), std::string(KWARTEL_BINARY) + " HELP");
   ASSERT_TRUE(session.waitForText("EXIT=0")) << session.screen();
   std::string coloured = session.screen(true);
   // Yellow (bright yellow, 93) for the option word, light grey (37) after it.

@@ -20,13 +20,11 @@ class ProgramSuspendJourney : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!test::haveTmux()) GTEST_SKIP() << "tmux is not installed";
-    for (const char* name : {"ZEB0101.LST", "PTTBASIS.DAT"})
-      std::filesystem::copy_file(std::string(KWARTEL_SOURCE_DIR) + "/examples/" + name, folder.file(name));
+    test::copyExamples(folder, {"ZEB0101.LST", "PTTBASIS.DAT"});
     folder.write("TELIX.FON", "the old phone directory");
   }
   void start(TmuxSession& session, const std::string& arguments = "") {
-    session.type("clear; cd " + test::shellQuoted(folder.path()) + " && " + KWARTEL_BINARY + arguments +
-                 "; echo EXIT=$?");
+    test::startIn(session, folder.path(), KWARTEL_BINARY + arguments);
   }
   // Stops the program (Ctrl-Z typed, or SIGTSTP from outside), checks the
   // shell has the terminal, and continues it with fg; `resumed` is the

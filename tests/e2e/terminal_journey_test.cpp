@@ -43,6 +43,12 @@ class ConsoleTerminalJourney : public ::testing::Test {
   static void startProbe(TmuxSession& session, const std::string& arguments = "") {
     session.type("clear; " + probe + (arguments.empty() ? "" : " " + arguments) + "; echo EXIT=$?");
   }
+  // The probe's process under the session's shell; empty when there is none.
+  static std::string probePid(TmuxSession& session) {
+    std::string pid = run("pgrep -P " + session.display("#{pane_pid}") + " -f kwartel_terminal_probe | head -n 1");
+    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
+    return pid;
+  }
 };
 
 TEST_F(ConsoleTerminalJourney, EscGives27AtOnce) {
@@ -390,10 +396,8 @@ TEST_P(ConsoleTerminalJourneySignals, EndTheProgramWithTheSignalsStatusAndTheTer
   ASSERT_TRUE(session.started());
   startProbe(session);
   ASSERT_TRUE(session.waitForText(probeReady)) << session.screen();
-  std::string shell = session.display("#{pane_pid}");
-  std::string pid = run("pgrep -P " + shell + " -f kwartel_terminal_probe | head -n 1");
-  while (!pid.empty() && pid.back() == '\n') pid.pop_back();
-  ASSERT_FALSE(pid.empty()) << "no probe process under the shell " << shell;
+  std::string pid = probePid(session);
+  ASSERT_FALSE(pid.empty()) << "no probe process under the shell " << session.display("#{pane_pid}");
   run("kill -" + std::to_string(GetParam().signal) + " " + pid);
   ASSERT_TRUE(session.waitForText("EXIT=" + std::to_string(128 + GetParam().signal))) << session.screen();
   expectTerminalRestored(session);
@@ -426,10 +430,8 @@ TEST_P(ConsoleTerminalJourneySuspend, StopsWithTheTerminalRestoredAndFgRedrawsTh
   session.send("a");
   ASSERT_TRUE(session.waitForText("KEY 97")) << session.screen();
   if (GetParam().fromOutside) {
-    std::string shell = session.display("#{pane_pid}");
-    std::string pid = run("pgrep -P " + shell + " -f kwartel_terminal_probe | head -n 1");
-    while (!pid.empty() && pid.back() == '\n') pid.pop_back();
-    ASSERT_FALSE(pid.empty()) << "no probe process under the shell " << shell;
+    std::string pid = probePid(session);
+    ASSERT_FALSE(pid.empty()) << "no probe process under the shell " << session.display("#{pane_pid}");
     run("kill -TSTP " + pid);
   } else {
     session.send("C-z");

@@ -52,8 +52,7 @@ bool waitForFileText(const std::string& path, const std::string& text) {
 // the example folder.
 std::string scriptedFinalScreen(const std::string& keys, const std::vector<std::string>& files) {
   test::TempFolder folder;
-  for (const auto& name : files)
-    std::filesystem::copy_file(std::string(KWARTEL_SOURCE_DIR) + "/examples/" + name, folder.file(name));
+  test::copyExamples(folder, files);
   return test::run("cd " + test::shellQuoted(folder.path()) + " && printf " + test::shellQuoted(keys) + " | " +
                    program + " 2>/dev/null");
 }
@@ -67,13 +66,9 @@ class TerminalKindsJourney : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!test::haveTmux()) GTEST_SKIP() << "tmux is not installed";
-    for (const char* name : {"ZEB0101.LST", "PTTBASIS.DAT"})
-      std::filesystem::copy_file(std::string(KWARTEL_SOURCE_DIR) + "/examples/" + name, folder.file(name));
+    test::copyExamples(folder, {"ZEB0101.LST", "PTTBASIS.DAT"});
   }
-  // The program started in the folder, its exit status echoed after it.
-  void start(TmuxSession& session, const std::string& command) {
-    session.type("clear; cd " + test::shellQuoted(folder.path()) + " && " + command + "; echo EXIT=$?");
-  }
+  void start(TmuxSession& session, const std::string& command) { test::startIn(session, folder.path(), command); }
   test::TempFolder folder;
   test::TempFolder elsewhere;  // for what the test keeps outside the program's folder
 };

@@ -105,6 +105,12 @@ inline std::string telixHeader(int count) {
   return std::string("\x1A\x29\x2B\x2E", 4) + words16({1, count}) + std::string(56, '\0');
 }
 
+// Copies the named files of the examples folder into `folder`.
+inline void copyExamples(const TempFolder& folder, const std::vector<std::string>& names) {
+  for (const auto& name : names)
+    std::filesystem::copy_file(std::string(KWARTEL_SOURCE_DIR) + "/examples/" + name, folder.file(name));
+}
+
 // The dialogue of a run without option answered as a user who takes every
 // default, with 020 as the own area code (a known one); the Telix folder and
 // the answer to "confirm every BBS by hand?" as given. A run that meets an

@@ -134,6 +134,12 @@ class TmuxSession {
   bool started_ = false;
 };
 
+// `command` typed into the session's shell in `folder` on a cleared screen,
+// its exit status echoed after it as EXIT=N for the waits.
+inline void startIn(TmuxSession& session, const std::string& folder, const std::string& command) {
+  session.type("clear; cd " + shellQuoted(folder) + " && " + command + "; echo EXIT=$?");
+}
+
 // The terminal is back in its cooked state (the shell's stty shows icanon and
 // echo on, not off) and on its normal screen. The marker after the answer is
 // worked out by the shell, so the typed command line does not satisfy the wait.
