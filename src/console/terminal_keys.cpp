@@ -310,12 +310,4 @@ void KeyDecoder::expire(std::vector<PcKey>& keys) {
   if (!character_.empty()) abandonCharacter(keys);
 }
 
-std::vector<PcKey> decode(std::string_view bytes, const std::vector<KeySequence>& terminalSequences) {
-  KeyDecoder decoder(terminalSequences);
-  std::vector<PcKey> keys;
-  for (char c : bytes) decoder.feed(static_cast<std::uint8_t>(c), keys);
-  decoder.expire(keys);
-  return keys;
-}
-
 }  // namespace kwartel::terminal_keys

@@ -80,8 +80,4 @@ class KeyDecoder {
   int characterLength_ = 0;
 };
 
-// A whole byte string through a decoder, the held-back bytes expired at the
-// end: what a terminal back end gives for bytes that arrive at once.
-std::vector<PcKey> decode(std::string_view bytes, const std::vector<KeySequence>& terminalSequences = {});
-
 }  // namespace kwartel::terminal_keys

@@ -10,6 +10,16 @@ namespace {
 
 using terminal_keys::PcKey;
 
+// A whole byte string through a decoder, the held-back bytes expired at the
+// end: what the terminal back end gives for bytes that arrive at once.
+std::vector<PcKey> decodeAtOnce(std::string_view bytes, const std::vector<terminal_keys::KeySequence>& sequences = {}) {
+  terminal_keys::KeyDecoder decoder(sequences);
+  std::vector<PcKey> keys;
+  for (char c : bytes) decoder.feed(static_cast<std::uint8_t>(c), keys);
+  decoder.expire(keys);
+  return keys;
+}
+
 // The key reads the PC program sees, one after the other.
 std::vector<int> reads(const std::vector<PcKey>& keys) {
   std::vector<int> codes;
@@ -110,7 +120,7 @@ void PrintTo(const BytesCase& c, std::ostream* os) { *os << c.name; }
 class ConsoleTerminalKeysTable : public ::testing::TestWithParam<BytesCase> {};
 
 TEST_P(ConsoleTerminalKeysTable, BytesBecomePcKeyReads) {
-  EXPECT_EQ(reads(terminal_keys::decode(GetParam().input)), GetParam().reads);
+  EXPECT_EQ(reads(decodeAtOnce(GetParam().input)), GetParam().reads);
 }
 
 INSTANTIATE_TEST_SUITE_P(ConsoleTerminalKeys, ConsoleTerminalKeysTable, ::testing::ValuesIn(bytesCases),
@@ -186,16 +196,16 @@ TEST(ConsoleTerminalKeyDecoder, TheTerminalsOwnSequencesComeFirst) {
       {"\x7f", terminal_keys::special(83)},    // not from Esc: ignored
       {"\x1b\r", terminal_keys::special(71)},  // would swallow Enter: ignored
   };
-  EXPECT_EQ(reads(terminal_keys::decode("\x1b"
-                                        "A",
-                                        own)),
+  EXPECT_EQ(reads(decodeAtOnce("\x1b"
+                               "A",
+                               own)),
             (std::vector<int>{0, 72}));
-  EXPECT_EQ(reads(terminal_keys::decode("\x1b?p", own)), (std::vector<int>{0, 68}));
-  EXPECT_EQ(reads(terminal_keys::decode("\x1b?z", own)), (std::vector<int>{27, '?', 'z'}));
-  EXPECT_EQ(reads(terminal_keys::decode("\x7f", own)), std::vector<int>{8});
-  EXPECT_EQ(reads(terminal_keys::decode("\x1b\r", own)), (std::vector<int>{27, 13}));
+  EXPECT_EQ(reads(decodeAtOnce("\x1b?p", own)), (std::vector<int>{0, 68}));
+  EXPECT_EQ(reads(decodeAtOnce("\x1b?z", own)), (std::vector<int>{27, '?', 'z'}));
+  EXPECT_EQ(reads(decodeAtOnce("\x7f", own)), std::vector<int>{8});
+  EXPECT_EQ(reads(decodeAtOnce("\x1b\r", own)), (std::vector<int>{27, 13}));
   // The ECMA-48 forms still work beside them.
-  EXPECT_EQ(reads(terminal_keys::decode("\x1b[B", own)), (std::vector<int>{0, 80}));
+  EXPECT_EQ(reads(decodeAtOnce("\x1b[B", own)), (std::vector<int>{0, 80}));
 }
 
 TEST(ConsoleTerminalKeyDecoder, EveryPcKeyHasItsTerminfoCapability) {
