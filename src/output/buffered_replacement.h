@@ -24,12 +24,17 @@ class BufferedReplacement {
   // Gathers the bytes; passes the buffer on when it is full. The report
   // appends some twenty pieces per BBS, so the common case is one memcpy.
   IoStatus append(const void* bytes, std::size_t n) {
-    if (n <= capacity_ - used_) {
-      if (n != 0) std::memcpy(buffer_.get() + used_, bytes, n);
-      used_ += n;
-      return {};
-    }
+    if (appendIfRoom(bytes, n)) return {};
     return appendSlow(bytes, n);
+  }
+  // The common case of append without building a status: true when the
+  // bytes fit in the buffer and were taken; false, with nothing taken, when
+  // append must pass the buffer on.
+  bool appendIfRoom(const void* bytes, std::size_t n) {
+    if (n > capacity_ - used_) return false;
+    if (n != 0) std::memcpy(buffer_.get() + used_, bytes, n);
+    used_ += n;
+    return true;
   }
   // Everything gathered goes to the file now.
   IoStatus flush();

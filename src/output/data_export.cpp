@@ -67,6 +67,10 @@ void DataExportWriter::finish() {
 }
 
 void DataExportWriter::put() {
+  if (out_->appendIfRoom(piece_.data(), piece_.size())) {
+    piece_.clear();
+    return;
+  }
   IoStatus status = out_->append(piece_.data(), piece_.size());
   piece_.clear();
   if (!status.ok()) throw fileError(FileAccess::writing, "writing the export", out_->target(), status);

@@ -155,8 +155,10 @@ std::array<std::uint8_t, telixRecordSize> composeDirectoryEntry(const RunState& 
 bool TelixDirectoryWriter::write() {
   if (records_ >= telixMaxRecords) return false;
   std::array<std::uint8_t, telixRecordSize> record = composeDirectoryEntry(state_);
-  IoStatus status = out_->append(record.data(), record.size());
-  if (!status.ok()) writeFailed(recordFailure, out_->target(), status);
+  if (!out_->appendIfRoom(record.data(), record.size())) {
+    IoStatus status = out_->append(record.data(), record.size());
+    if (!status.ok()) writeFailed(recordFailure, out_->target(), status);
+  }
   ++records_;
   return true;
 }

@@ -1,7 +1,9 @@
 #include "output/text_export.h"
 
 #include <charconv>
+#include <cstring>
 
+#include "platform/bounded_text.h"
 #include "platform/file_error.h"
 #include "platform/program_end.h"
 #include "platform/replacement_file.h"
@@ -36,9 +38,13 @@ constexpr std::string_view hoursUnit = " uur";
 
 constexpr const char* writeFailure = "writing the report";
 
-void put(BufferedReplacement& out, std::string_view text) {
+void putSlow(BufferedReplacement& out, std::string_view text) {
   IoStatus status = out.append(text.data(), text.size());
   if (!status.ok()) throw fileError(FileAccess::writing, writeFailure, out.target(), status);
+}
+
+void put(BufferedReplacement& out, std::string_view text) {
+  if (!out.appendIfRoom(text.data(), text.size())) putSlow(out, text);
 }
 
 std::string frameLine(char left, char right) {
@@ -49,12 +55,47 @@ std::string frameLine(char left, char right) {
   return line;
 }
 
-void putLine(BufferedReplacement& out, std::string_view label, std::string_view value, std::string_view tail = {}) {
-  put(out, label);
-  put(out, value);
-  put(out, tail);
-  put(out, lineEnd);
-}
+constexpr std::size_t speedDigitsMax = 24;
+
+// A BBS of the report gathered whole before it goes to the output: its
+// pieces are a few bytes each, and one move per BBS costs less than a call
+// per piece. A bounded text holds at most 255 bytes and the labels are of one
+// width, so the block is never full.
+class ReportBlock {
+ public:
+  static constexpr std::size_t labelMax = nameLabel.size();
+  static constexpr std::size_t lineMax = labelMax + 255 + hoursUnit.size() + lineEnd.size();
+  static constexpr std::size_t capacity = 6 * lineMax + ruleWidth + lineEnd.size();
+
+  // The texts of the list, mostly far shorter than their bound.
+  template <std::size_t N>
+  void line(std::string_view label, const BoundedText<N>& value, std::string_view tail = {}) {
+    add(label);
+    copyShortText(bytes_ + used_, value.view().data(), value.size());
+    used_ += value.size();
+    add(tail);
+    add(lineEnd);
+  }
+  void line(std::string_view label, std::string_view value) {
+    add(label);
+    add(value);
+    add(lineEnd);
+  }
+  std::string_view text() const { return {bytes_, used_}; }
+
+ private:
+  void add(std::string_view piece) {
+    std::memcpy(bytes_ + used_, piece.data(), piece.size());
+    used_ += piece.size();
+  }
+  char bytes_[capacity];
+  std::size_t used_ = 0;
+};
+
+static_assert(nameLabel.size() == numberLabel.size() && nameLabel.size() == speedLabel.size() &&
+              nameLabel.size() == hoursLabel.size() && nameLabel.size() == description1Label.size() &&
+              nameLabel.size() == description2Label.size());
+static_assert(speedDigitsMax <= 255 && ruleWidth <= 255);
 
 }  // namespace
 
@@ -88,16 +129,18 @@ bool TextExportWriter::write() {
   BufferedReplacement& out = *out_;
   const BbsEntry& entry = state_.entry;
 
-  putLine(out, nameLabel, entry.name.view());
-  putLine(out, numberLabel, entry.number.view());
-  char digits[24];
+  ReportBlock block;
+  block.line(nameLabel, entry.name);
+  block.line(numberLabel, entry.number);
+  char digits[speedDigitsMax];
   char* end = std::to_chars(digits, digits + sizeof digits, entry.shownSpeed).ptr;
-  putLine(out, speedLabel, std::string_view(digits, static_cast<std::size_t>(end - digits)));
-  putLine(out, hoursLabel, entry.hoursText.view(), hoursUnit);
-  putLine(out, description1Label, entry.description1.view());
-  putLine(out, description2Label, entry.description2.view());
+  block.line(speedLabel, std::string_view(digits, static_cast<std::size_t>(end - digits)));
+  block.line(hoursLabel, entry.hoursText, hoursUnit);
+  block.line(description1Label, entry.description1);
+  block.line(description2Label, entry.description2);
   static const std::string rule(ruleWidth, horizontal);
-  putLine(out, {}, rule);
+  block.line({}, rule);
+  put(out, block.text());
   return true;
 }
 
