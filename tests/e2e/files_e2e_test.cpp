@@ -397,12 +397,7 @@ test::BinaryResult runWithStandardOutput(const std::string& folder, const std::v
     ::dup2(err[1], 2);
     ::close(err[0]);
     ::close(err[1]);
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    std::vector<char*> argv{const_cast<char*>(KWARTEL_BINARY)};
-    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(KWARTEL_BINARY, argv.data());
-    ::_exit(127);
+    test::execIn(folder, KWARTEL_BINARY, arguments);
   }
   ::close(err[1]);
   test::BinaryResult result;

@@ -276,35 +276,9 @@ TEST(OutputDataExport, AFailureAtAnyStepIsARuntimeErrorAndLeavesTheOldFile) {
     writer.finish();
   };
   for (DataFormat format : dataFormats) {
-    long operations = 0;
-    std::string complete;
-    {
-      DataExportRun run(format);
-      run.folder.write(run.fileName(), old);
-      FailingFileSystem counting(run.files);
-      runWith(run, counting);
-      operations = counting.operations();
-      complete = *run.folder.read(run.fileName());
-      ASSERT_GT(complete.size(), 64u * 1024u);
-    }
-    for (long n = 1; n <= operations; ++n) {
-      DataExportRun run(format);
-      run.folder.write(run.fileName(), old);
-      FailingFileSystem failing(run.files, n);
-      bool oldExpected = false;
-      try {
-        runWith(run, failing);
-      } catch (const RuntimeError& error) {
-        EXPECT_NE(error.code, 0) << n;
-        EXPECT_TRUE(error.file.find(run.fileName()) != std::string::npos ||
-                    error.failed == "creating a file in the folder")
-            << n << ": " << error.message();
-        EXPECT_FALSE(error.reason.empty()) << n;
-        oldExpected = error.failed.find("folder sync") == std::string::npos;
-      }
-      EXPECT_EQ(*run.folder.read(run.fileName()), oldExpected ? old : complete) << "operation " << n;
-      EXPECT_EQ(run.folder.names(), std::vector<std::string>{run.fileName()}) << "operation " << n;
-    }
+    const std::string name = DataExportRun(format).fileName();
+    SCOPED_TRACE(name);
+    test::expectAnyFailureKeepsTheOldOrTheCompleteFile<DataExportRun>(name, old, runWith, format);
   }
 }
 

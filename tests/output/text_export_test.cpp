@@ -1,9 +1,9 @@
 #include "output/text_export.h"
 
 #include "output/output_test_support.h"
-#include "support/failing_file_system.h"
 #include "platform/interrupt_cleanup.h"
 #include "platform/program_end.h"
+#include "support/failing_file_system.h"
 
 namespace kwartel {
 namespace {
@@ -149,36 +149,7 @@ TEST(OutputTextExport, AFailureAtAnyStepIsARuntimeErrorAndLeavesTheOldReport) {
     for (int i = 0; i < 600; ++i) writer.write();
     writer.finish();
   };
-
-  long operations = 0;
-  std::string complete;
-  {
-    OutputTextExportRun run;
-    run.folder.write("KWARTEL.TXT", old);
-    FailingFileSystem counting(run.files);
-    runWith(run, counting);
-    operations = counting.operations();
-    complete = *run.folder.read("KWARTEL.TXT");
-    ASSERT_GT(complete.size(), 64u * 1024u);
-  }
-  for (long n = 1; n <= operations; ++n) {
-    OutputTextExportRun run;
-    run.folder.write("KWARTEL.TXT", old);
-    FailingFileSystem failing(run.files, n);
-    bool oldExpected = false;
-    try {
-      runWith(run, failing);
-    } catch (const RuntimeError& error) {
-      EXPECT_NE(error.code, 0) << n;
-      EXPECT_TRUE(error.file.find("KWARTEL.TXT") != std::string::npos ||
-                  error.failed == "creating a file in the folder")
-          << n << ": " << error.message();
-      EXPECT_FALSE(error.reason.empty()) << n;
-      oldExpected = error.failed.find("folder sync") == std::string::npos;
-    }
-    EXPECT_EQ(*run.folder.read("KWARTEL.TXT"), oldExpected ? old : complete) << "operation " << n;
-    EXPECT_EQ(run.folder.names(), std::vector<std::string>{"KWARTEL.TXT"}) << "operation " << n;
-  }
+  test::expectAnyFailureKeepsTheOldOrTheCompleteFile<OutputTextExportRun>("KWARTEL.TXT", old, runWith);
 }
 
 }  // namespace

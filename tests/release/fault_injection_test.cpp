@@ -23,10 +23,10 @@
 #include "app/program.h"
 #include "console/multitasker.h"
 #include "console/scripted_backend.h"
-#include "support/failing_file_system.h"
 #include "platform/posix_file_system.h"
 #include "platform/program_end.h"
 #include "platform/self_check.h"
+#include "support/failing_file_system.h"
 #include "support/test_support.h"
 #include "support/tmux_session.h"
 
@@ -348,12 +348,7 @@ class ScriptedChild {
       ::dup2(devNull, 2);
       ::close(in[0]);
       ::close(in[1]);
-      if (::chdir(folder.c_str()) != 0) ::_exit(126);
-      std::vector<char*> argv{const_cast<char*>(KWARTEL_BINARY)};
-      for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-      argv.push_back(nullptr);
-      ::execv(KWARTEL_BINARY, argv.data());
-      ::_exit(127);
+      test::execIn(folder, KWARTEL_BINARY, arguments);
     }
     ::close(in[0]);
     input_ = in[1];

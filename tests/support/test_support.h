@@ -294,6 +294,21 @@ struct BinaryResult {
   std::string err;
 };
 
+// In a forked child, once its standard files are set: `program` run in
+// `folder` with `arguments` and the extra `environment` settings. The child
+// ends with 126 when the folder is missing, 127 when the program cannot run.
+[[noreturn]] inline void execIn(const std::string& folder, const std::string& program,
+                                const std::vector<std::string>& arguments,
+                                const std::vector<std::string>& environment = {}) {
+  if (::chdir(folder.c_str()) != 0) ::_exit(126);
+  for (const auto& setting : environment) ::putenv(const_cast<char*>(setting.c_str()));
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+  ::_exit(127);
+}
+
 // Runs a program in `folder` with `input` as its standard input (a pipe, so
 // kwartel runs in scripted mode) and collects both outputs.
 inline BinaryResult runBinary(const std::string& program, const std::vector<std::string>& arguments,
@@ -307,13 +322,7 @@ inline BinaryResult runBinary(const std::string& program, const std::vector<std:
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-    if (::chdir(folder.c_str()) != 0) ::_exit(126);
-    for (const auto& setting : environment) ::putenv(const_cast<char*>(setting.c_str()));
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
+    execIn(folder, program, arguments, environment);
   }
   ::close(in[0]);
   ::close(out[1]);
