@@ -69,6 +69,10 @@ void confirmDirectoryFile(RunState& state) {
     // No question about a file that cannot be replaced: it is refused here.
     ReplacementFile::checkTarget(state.files, path);
     if (!state.files.matchName(folderOf(path), nameOf(path))) return;
+    // A link that leads to no file yet stands for no existing directory: the
+    // run makes the file it names, with nothing to confirm.
+    std::string file = state.files.resolveLinks(path);
+    if (file != path && !state.files.matchName(folderOf(file), nameOf(file))) return;
 
     writePieces(console, {{colour::lightGrey, "Telefoonlijst \""},
                           {colour::yellow, settings.directoryFileName.view()},

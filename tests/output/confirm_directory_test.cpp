@@ -52,6 +52,24 @@ TEST(OutputConfirmDirectory, FindsTheExistingFileWithoutRegardToCaseInTheTelixFo
   EXPECT_EQ(run.folder.read("telix/Telix.Fon"), oldDirectory);
 }
 
+// A link is asked about as the file it leads to: one that leads to no file
+// yet names no existing directory, so there is nothing to confirm.
+TEST(OutputConfirmDirectory, AsksAboutALinkOnlyWhenItLeadsToAFile) {
+  OutputRun dangling("O");
+  std::filesystem::create_symlink("emu/TELIX.FON", dangling.folder.file("TELIX.FON"));
+  confirmDirectoryFile(dangling.state);
+  EXPECT_EQ(dangling.backend.keysLeft(), 1u) << "asked about a link that leads to no file";
+  EXPECT_EQ(screenRow(dangling.screen(), 6), "");
+
+  OutputRun linked("O");
+  std::filesystem::create_directory(linked.folder.file("emu"));
+  linked.folder.write("emu/TELIX.FON", oldDirectory);
+  std::filesystem::create_symlink("emu/TELIX.FON", linked.folder.file("TELIX.FON"));
+  confirmDirectoryFile(linked.state);
+  EXPECT_EQ(linked.backend.keysLeft(), 0u);
+  EXPECT_EQ(screenRow(linked.screen(), 6), "Telefoonlijst \"TELIX.FON\" bestaat reeds!");
+}
+
 class OutputConfirmDirectoryKeepsTheName : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(OutputConfirmDirectoryKeepsTheName, OnAnyKeyButASAndEsc) {
