@@ -532,8 +532,16 @@ TerminalBackend::TerminalBackend(std::FILE* terminal, std::FILE* finalScreen) : 
 }
 
 std::unique_ptr<TerminalBackend> TerminalBackend::onControllingTerminal(std::FILE* finalScreen) {
-  int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return nullptr;
+  int opened = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (opened < 0) return nullptr;
+  // With standard output closed the terminal would be opened as descriptor
+  // 1, and the last screen meant for standard output would land on it.
+  int fd = opened;
+  if (opened <= STDERR_FILENO) {
+    fd = ::fcntl(opened, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    ::close(opened);
+    if (fd < 0) return nullptr;
+  }
   std::FILE* terminal = ::fdopen(fd, "w");
   if (terminal == nullptr) {
     ::close(fd);

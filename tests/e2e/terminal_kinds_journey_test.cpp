@@ -125,6 +125,22 @@ TEST_F(TerminalKindsJourney, WithStdoutRedirectedTheScreenIsOnTheTerminalAndTheF
   EXPECT_EQ(fileText(out), scriptedFinalScreen("020\n\x1b", {"ZEB0101.LST", "PTTBASIS.DAT"}));
 }
 
+// A closed standard output is no terminal to draw the last screen on again:
+// the terminal opened for the screens must not take its place.
+TEST_F(TerminalKindsJourney, WithStdoutClosedTheLastScreenIsLostAsRuntimeError101) {
+  TmuxSession session(80, 25, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  std::string errors = elsewhere.file("errors.txt");
+  start(session, program + " HELP >&- 2>" + test::shellQuoted(errors));
+  ASSERT_TRUE(session.waitForText("EXIT=")) << session.screen();
+  std::string screen = session.screen();
+  EXPECT_NE(screen.find("EXIT=101"), std::string::npos) << screen;
+  std::size_t banner = screen.find("│ KWARTEL 4.00");
+  ASSERT_NE(banner, std::string::npos) << screen;
+  EXPECT_EQ(screen.find("│ KWARTEL 4.00", banner + 1), std::string::npos) << "the last screen came twice\n" << screen;
+  EXPECT_EQ(fileText(errors), "Runtime error 101: writing the last screen (standard output: Bad file descriptor)\n");
+}
+
 TEST_F(TerminalKindsJourney, WithoutAControllingTerminalARedirectedRunIsScripted) {
   TmuxSession session(80, 25, "tmux-256color");
   ASSERT_TRUE(session.started());
