@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/backend.h"
+
 namespace kwartel::terminal_keys {
 
 // One key as the PC's keyboard read gave it: a character, or a special key
@@ -26,7 +28,7 @@ inline PcKey special(int scanCode) { return {true, scanCode}; }
 // The successive key reads one key gives: {code} or {0, scan code}.
 std::vector<int> readsOf(PcKey key);
 // Ctrl-C, which in raw mode comes as a character and ends the program.
-inline bool isInterrupt(PcKey key) { return !key.special && key.code == 3; }
+inline bool isInterrupt(PcKey key) { return !key.special && key.code == key::ctrlC; }
 // Ctrl-Z, which in raw mode comes as a character and suspends the program.
 inline bool isSuspend(PcKey key) { return !key.special && key.code == 26; }
 
