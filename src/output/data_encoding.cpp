@@ -1,9 +1,12 @@
 #include "output/data_encoding.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 
 #include "console/cp437.h"
+#include "platform/dos_text.h"
 
 namespace kwartel {
 
@@ -13,21 +16,39 @@ namespace {
 // the signs that a format treats apart leave the fast path.
 struct PlainTable {
   std::array<bool, 256> plain{};
-  constexpr PlainTable(std::string_view special) {
+  std::array<char, 2> special{};
+  std::size_t specials = 0;
+  constexpr PlainTable(std::string_view signs) {
     for (int c = 0x20; c < 0x7F; ++c)
-      plain[static_cast<std::size_t>(c)] = special.find(static_cast<char>(c)) == special.npos;
+      plain[static_cast<std::size_t>(c)] = signs.find(static_cast<char>(c)) == signs.npos;
+    for (char c : signs) special[specials++] = c;
   }
   bool operator()(char c) const { return plain[static_cast<unsigned char>(c)]; }
+  // True when all eight bytes are plain. Each test marks its lowest hit
+  // exactly and none where there is no hit, so no mark means none.
+  bool allPlain(std::uint64_t word) const {
+    constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    std::uint64_t marks = bytesBelow(word, ' ') | ((word | (word + ones)) & highs);  // below 32, from 127
+    for (std::size_t i = 0; i < specials; ++i) marks |= bytesEqualTo(word, special[i]);
+    return marks == 0;
+  }
 };
 constexpr PlainTable utf8Plain("");
 constexpr PlainTable csvPlain(",\"");
 constexpr PlainTable jsonPlain("\"\\");
+static_assert(csvPlain.specials == 2 && jsonPlain.specials == 2);
 
-// The length of the run of plain bytes from `from`.
+// The length of the run of plain bytes from `from`: whole words of eight
+// plain bytes are passed at once, and the table has the last word.
 std::size_t plainRun(std::string_view codes, std::size_t from, const PlainTable& plain) {
   std::size_t to = from;
-  while (to < codes.size() && plain(codes[to])) ++to;
-  return to - from;
+  for (;;) {
+    while (to + sizeof(std::uint64_t) <= codes.size() && plain.allPlain(eightBytesAt(codes.data() + to)))
+      to += sizeof(std::uint64_t);
+    const std::size_t stop = std::min(to + sizeof(std::uint64_t), codes.size());
+    while (to < stop && plain(codes[to])) ++to;
+    if (to < stop || to == codes.size()) return to - from;
+  }
 }
 
 void appendNumber(std::string& out, long value) {
@@ -36,13 +57,22 @@ void appendNumber(std::string& out, long value) {
   out.append(digits, static_cast<std::size_t>(end - digits));
 }
 
+bool holdsCommaOrQuote(std::string_view codes) {
+  std::size_t at = 0;
+  for (; at + sizeof(std::uint64_t) <= codes.size(); at += sizeof(std::uint64_t)) {
+    const std::uint64_t word = eightBytesAt(codes.data() + at);
+    if ((bytesEqualTo(word, ',') | bytesEqualTo(word, '"')) != 0) return true;
+  }
+  for (; at < codes.size(); ++at)
+    if (codes[at] == ',' || codes[at] == '"') return true;
+  return false;
+}
+
 // No glyph of the table is or holds a comma, a quote, CR or LF other than
 // the comma's and the quote's own codes (control codes become symbols), so
 // the codes tell whether the field needs its quotes.
 void appendCsvText(std::string& out, std::string_view codes) {
-  bool quoted = false;
-  for (char c : codes) quoted = quoted || c == ',' || c == '"';
-  if (!quoted) {
+  if (!holdsCommaOrQuote(codes)) {
     appendUtf8(out, codes);
     return;
   }

@@ -158,6 +158,43 @@ TEST(OutputDataText, NoCodeReachesTheFileAsAControlCharacter) {
   }
 }
 
+// The encoders pass plain text eight bytes at a time: every code at every
+// place of texts that cross those words, between the plain bytes at the
+// edges of the printable range, comes out as the code does on its own.
+TEST(OutputDataText, EveryCodeAtEveryPlaceIsEncodedAsOnItsOwn) {
+  const std::string filler = "~ !}a0Z-~ !}a0Z-~ !}a0Z-";
+  for (std::size_t length = 1; length <= 20; ++length) {
+    for (std::size_t place = 0; place < length; ++place) {
+      for (int code = 0; code < 256; ++code) {
+        const char c = static_cast<char>(code);
+        const std::string before = filler.substr(0, place), after = filler.substr(place + 1, length - place - 1);
+        const std::string codes = before + c + after;
+        std::string alone;
+        appendUtf8(alone, std::string(1, c));
+        std::string utf8;
+        appendUtf8(utf8, codes);
+        ASSERT_EQ(utf8, before + alone + after) << "length " << length << " place " << place << " code " << code;
+
+        std::string aloneJson, json;
+        appendJsonString(aloneJson, std::string(1, c));
+        appendJsonString(json, codes);
+        ASSERT_EQ(json, "\"" + before + aloneJson.substr(1, aloneJson.size() - 2) + after + "\"")
+            << "length " << length << " place " << place << " code " << code;
+
+        BbsEntry entry;
+        entry.listName = codes;
+        std::string row;
+        appendCsvRecord(row, dataRecordOf(entry));
+        const std::string csv = c == ','   ? "\"" + before + "," + after + "\""
+                                : c == '"' ? "\"" + before + "\"\"" + after + "\""
+                                           : before + alone + after;
+        ASSERT_EQ(row.substr(0, csv.size() + 1), csv + ",")
+            << "length " << length << " place " << place << " code " << code;
+      }
+    }
+  }
+}
+
 struct DataExportRun : OutputRun {
   explicit DataExportRun(DataFormat f) : format(f) {
     state.settings.outputMode = f == DataFormat::json ? OutputMode::jsonExport : OutputMode::csvExport;
