@@ -14,24 +14,10 @@ namespace kwartel {
 namespace {
 
 using test::backgroundAt;
+using test::description;
+using test::entryLine;
 using test::foregroundAt;
 using test::screenRow;
-
-// An entry line in the list's columns: name 1-27, status 31, the number
-// field from 32 (area code 32-36, dash 37, local number 38-45), speed flags
-// 48-53, on-line hours 61-65.
-std::string entryLine(std::string name, char status, std::string numberField, const std::string& flags,
-                      const std::string& hours = "") {
-  name.resize(30, ' ');
-  numberField.resize(16, ' ');
-  std::string line = name + status + numberField + flags;
-  if (!hours.empty()) {
-    line.resize(60, ' ');
-    line += hours;
-  }
-  return std::string(trimTrailingSpaces(line));
-}
-std::string description(const std::string& text) { return std::string(28, ' ') + text; }
 
 // Every status, a name with a comma and quotes, code page letters and box
 // characters, control codes and a code 0, a name of all 27 columns, an

@@ -10,26 +10,9 @@
 namespace kwartel {
 namespace {
 
+using test::description;
+using test::entryLine;
 using test::outputLines;
-
-// An entry line in the list's columns: name 1-27, status 31, area code
-// 32-36, dash 37, local number 38-45, speed flags 48-53, hours 61-65.
-std::string entryLine(const std::string& name, char status, const std::string& numberField, const std::string& flags,
-                      const std::string& hours = "") {
-  std::string line = name;
-  line.resize(30, ' ');
-  line += status;
-  line += numberField;
-  line.resize(47, ' ');
-  line += flags;
-  if (!hours.empty()) {
-    line.resize(60, ' ');
-    line += hours;
-  }
-  return line;
-}
-
-std::string description(const std::string& text) { return std::string(28, ' ') + text; }
 
 // The own base area 20 holds the area codes 020 and 02990 (stored as 20 and
 // 2990); a second base area around 010 is never the own one.

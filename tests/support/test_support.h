@@ -19,6 +19,7 @@
 #include "console/console.h"
 #include "console/scripted_backend.h"
 #include "list/run_state.h"
+#include "platform/dos_text.h"
 #include "platform/posix_file_system.h"
 #include "platform/program_end.h"
 
@@ -105,10 +106,38 @@ inline std::string telixHeader(int count) {
   return std::string("\x1A\x29\x2B\x2E", 4) + words16({1, count}) + std::string(56, '\0');
 }
 
+// An entry line of a list in its columns: name 1-27, status 31, the number
+// field from 32 (area code 32-36, dash 37, local number 38-45), speed flags
+// 48-53, on-line hours 61-65; no spaces at the end.
+inline std::string entryLine(std::string name, char status, std::string numberField, const std::string& flags,
+                             const std::string& hours = "") {
+  name.resize(30, ' ');
+  numberField.resize(16, ' ');
+  std::string line = name + status + numberField + flags;
+  if (!hours.empty()) {
+    line.resize(60, ' ');
+    line += hours;
+  }
+  return std::string(trimTrailingSpaces(line));
+}
+// A description line of a list: its text from column 29.
+inline std::string description(const std::string& text) { return std::string(28, ' ') + text; }
+
 // Copies the named files of the examples folder into `folder`.
 inline void copyExamples(const TempFolder& folder, const std::vector<std::string>& names) {
   for (const auto& name : names)
     std::filesystem::copy_file(std::string(KWARTEL_SOURCE_DIR) + "/examples/" + name, folder.file(name));
+}
+
+// The defaults of the selection's questions that every run asks, from the
+// modem's speed to the keyword.
+inline std::string selectionDefaults() {
+  return std::string("\n")  // the modem's highest speed: 14400
+         + "n"              // only what that speed reaches?
+         + "n"              // only new BBSes?
+         + "n"              // only BBSes open 24 hours?
+         + "n"              // drop BBSes without a number?
+         + "n";             // only BBSes with a keyword?
 }
 
 // The dialogue of a run without option answered as a user who takes every
@@ -116,35 +145,25 @@ inline void copyExamples(const TempFolder& folder, const std::vector<std::string
 // the answer to "confirm every BBS by hand?" as given. A run that meets an
 // old TELIX.FON asks next whether to replace it.
 inline std::string telixDialogue(const std::string& telixFolder = "", char byHand = 'n') {
-  return std::string("020\n")  // the own area code
-         + "n"                 // only the BBSes of the own base area?
-         + "n"                 // mark those of the own base area?
-         + "\n"                // the modem's highest speed: 14400
-         + "n"                 // only what that speed reaches?
-         + "n"                 // only new BBSes?
-         + "n"                 // only BBSes open 24 hours?
-         + "n"                 // drop BBSes without a number?
-         + "n"                 // only BBSes with a keyword?
-         + "n"                 // mark BBSes with a keyword?
-         + "\n"                // the protocol: Zmodem
-         + "\n"                // the emulation: ANSI
-         + "n"                 // a global password?
-         + "n"                 // a global script?
-         + telixFolder + "\n"  // the Telix folder
-         + byHand;             // confirm every BBS by hand?
+  return std::string("020\n")   // the own area code
+         + "n"                  // only the BBSes of the own base area?
+         + "n"                  // mark those of the own base area?
+         + selectionDefaults()  // the modem's speed .. only BBSes with a keyword?
+         + "n"                  // mark BBSes with a keyword?
+         + "\n"                 // the protocol: Zmodem
+         + "\n"                 // the emulation: ANSI
+         + "n"                  // a global password?
+         + "n"                  // a global script?
+         + telixFolder + "\n"   // the Telix folder
+         + byHand;              // confirm every BBS by hand?
 }
 // The same for EXPORT, which asks neither the markings nor the Telix
 // settings, and replaces KWARTEL.TXT without asking.
 inline std::string reportDialogue(char byHand = 'n') {
-  return std::string("020\n")  // the own area code
-         + "n"                 // only the BBSes of the own base area?
-         + "\n"                // the modem's highest speed: 14400
-         + "n"                 // only what that speed reaches?
-         + "n"                 // only new BBSes?
-         + "n"                 // only BBSes open 24 hours?
-         + "n"                 // drop BBSes without a number?
-         + "n"                 // only BBSes with a keyword?
-         + byHand;             // confirm every BBS by hand?
+  return std::string("020\n")   // the own area code
+         + "n"                  // only the BBSes of the own base area?
+         + selectionDefaults()  // the modem's speed .. only BBSes with a keyword?
+         + byHand;              // confirm every BBS by hand?
 }
 // The answer to "TELIX.FON bestaat reeds!" that replaces the old directory.
 inline const std::string overwriteOldDirectory = "O";
