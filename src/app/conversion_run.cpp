@@ -36,11 +36,35 @@ struct Conversion {
   std::unique_ptr<OutputWriter> output;
 };
 
+// The list as the reader sees it, each read also a number of steps of the
+// run: lines alone are no measure of the work when they are very long, and
+// a list of a few huge lines would not answer Ctrl-C until its end.
+class ListFileReadInSteps : public File {
+ public:
+  ListFileReadInSteps(std::unique_ptr<File> file, Console& console) : file_(std::move(file)), console_(console) {}
+  IoStatus read(void* buffer, std::size_t n, std::size_t& got) override {
+    IoStatus status = file_->read(buffer, n, got);
+    console_.step(static_cast<int>(got / bytesPerStep));
+    return status;
+  }
+  IoStatus write(const void* buffer, std::size_t n) override { return file_->write(buffer, n); }
+  IoStatus seek(std::uint64_t position) override { return file_->seek(position); }
+  IoStatus size(std::uint64_t& bytes) override { return file_->size(bytes); }
+  IoStatus sync() override { return file_->sync(); }
+  IoStatus close() override { return file_->close(); }
+
+ private:
+  static constexpr std::size_t bytesPerStep = 1024;
+  std::unique_ptr<File> file_;
+  Console& console_;
+};
+
 void openList(RunState& state) {
   IoStatus status;
   auto file = state.files.open(state.listFile, OpenMode::read, status);
   if (!file) throw fileError(FileAccess::reading, "opening the BBS list failed", state.listFile, status);
-  state.list = std::make_unique<DosTextReader>(std::move(file), state.listFile);
+  state.list = std::make_unique<DosTextReader>(std::make_unique<ListFileReadInSteps>(std::move(file), state.console),
+                                               state.listFile);
 }
 
 // The priming calls see no list line, and the manual selection form passes

@@ -70,9 +70,10 @@ class Console {
   // One more step of a long piece of work (a line of the list). Every so
   // many steps the back end gets its turn (busy), so that a run that writes
   // nothing for a long while still answers Ctrl-C and shows its true count;
-  // a step itself costs only a count.
-  void step() {
-    if (--stepsToTurn_ > 0) return;
+  // a step itself costs only a count. A piece of work may count as several.
+  void step(int steps = 1) {
+    stepsToTurn_ -= steps;
+    if (stepsToTurn_ > 0) return;
     stepsToTurn_ = stepsPerTurn;
     busy();
   }

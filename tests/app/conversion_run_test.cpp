@@ -104,6 +104,17 @@ TEST(AppRun, EmptyListGivesAHeaderOnlyDirectoryAndZeroCounts) {
   EXPECT_TRUE(run.screen().cursorVisible());
 }
 
+// The back end gets its turn by the bytes read too, not only by the lines:
+// a list of a few very long lines still answers Ctrl-C and shows its count
+// while it is read.
+TEST(AppRun, AListOfFewLongLinesGivesTheBackEndItsTurnWhileItIsRead) {
+  const std::string longLine(1 << 20, 'A');
+  ConversionRun run(test::dosLines({"Kop", longLine, longLine, longLine, longLine, ""}));
+  ASSERT_EQ(run.convert(), 0);
+  EXPECT_GE(run.backend.busyScreens.size(), 4u) << "fewer turns than megabytes read";
+  EXPECT_EQ(run.directory(), test::telixHeader(0));
+}
+
 struct CountCase {
   const char* what;
   std::vector<std::string> lines;
