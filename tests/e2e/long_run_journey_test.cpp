@@ -64,11 +64,7 @@ class ProgramLongRunJourney : public ::testing::Test {
     session.type(keyword);
     for (const char* key : {"Enter", "Enter", "n", "n"}) session.send(key);
     ASSERT_TRUE(session.waitForText("In welke directory staat Telix")) << session.screen();
-    session.send("Enter");
-    ASSERT_TRUE(session.waitForText("handmatig")) << session.screen();
-    session.send("n");
-    ASSERT_TRUE(session.waitForText("bestaat reeds")) << session.screen();
-    session.send("o");
+    ASSERT_NO_FATAL_FAILURE(test::answerTheFolderAndOverwrite(session, "n"));
     ASSERT_TRUE(session.waitForText("Aantal:")) << session.screen();
   }
   // Ctrl-C: exit status 130, the old directory byte for byte, no temporary.

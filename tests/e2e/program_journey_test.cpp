@@ -33,14 +33,8 @@ class ProgramJourney : public ::testing::Test {
   void answerUpToTheForm(TmuxSession& session) {
     session.type("020");
     ASSERT_TRUE(session.waitForText("basisgebied konverteren")) << session.screen();
-    for (const char* key : {"n", "n", "Enter", "n", "n", "n", "n", "n", "n", "Enter", "Enter", "n", "n"})
-      session.send(key);
-    ASSERT_TRUE(session.waitForText("In welke directory staat Telix")) << session.screen();
-    session.send("Enter");
-    ASSERT_TRUE(session.waitForText("handmatig")) << session.screen();
-    session.send("j");
-    ASSERT_TRUE(session.waitForText("bestaat reeds")) << session.screen();
-    session.send("o");
+    ASSERT_NO_FATAL_FAILURE(test::answerDefaultsUpToTheTelixFolder(session));
+    ASSERT_NO_FATAL_FAILURE(test::answerTheFolderAndOverwrite(session, "j"));
     ASSERT_TRUE(session.waitForText("Handmatige Selektie")) << session.screen();
   }
   void expectOldDirectoryAndNoTemporary() {

@@ -57,14 +57,8 @@ TEST_F(ProgramSuspendJourney, AtAQuestionAndOnTheFormThenTheRunFinishes) {
   session.type("020");
   ASSERT_TRUE(session.waitForText("basisgebied konverteren")) << session.screen();
   suspendAndResume(session, false, "FIRST", "basisgebied konverteren");
-  for (const char* key : {"n", "n", "Enter", "n", "n", "n", "n", "n", "n", "Enter", "Enter", "n", "n"})
-    session.send(key);
-  ASSERT_TRUE(session.waitForText("In welke directory staat Telix")) << session.screen();
-  session.send("Enter");
-  ASSERT_TRUE(session.waitForText("handmatig")) << session.screen();
-  session.send("j");
-  ASSERT_TRUE(session.waitForText("bestaat reeds")) << session.screen();
-  session.send("o");
+  ASSERT_NO_FATAL_FAILURE(test::answerDefaultsUpToTheTelixFolder(session));
+  ASSERT_NO_FATAL_FAILURE(test::answerTheFolderAndOverwrite(session, "j"));
   ASSERT_TRUE(session.waitForText("Naam van het BBS: Grachtengordel BBS")) << session.screen();
   suspendAndResume(session, true, "SECOND", "Naam van het BBS: Grachtengordel BBS");
   EXPECT_NE(session.screen().find("Kies: [N]iet Selekteren"), std::string::npos) << session.screen();

@@ -152,4 +152,24 @@ inline void expectTerminalRestored(TmuxSession& session) {
   EXPECT_EQ(session.display("#{alternate_on}"), "0");
 }
 
+// The program's dialogue in the session, from the question after the own
+// area code (whether to convert the base area) to the question of the Telix
+// folder: every answer the default.
+inline void answerDefaultsUpToTheTelixFolder(TmuxSession& session) {
+  for (const char* key : {"n", "n", "Enter", "n", "n", "n", "n", "n", "n", "Enter", "Enter", "n", "n"})
+    session.send(key);
+  ASSERT_TRUE(session.waitForText("In welke directory staat Telix")) << session.screen();
+}
+
+// On from the question of the Telix folder: the default folder, `byHand`
+// ("j" or "n") to "confirm every BBS by hand?", and O (overwrite) to the
+// question about the old TELIX.FON.
+inline void answerTheFolderAndOverwrite(TmuxSession& session, const std::string& byHand) {
+  session.send("Enter");
+  ASSERT_TRUE(session.waitForText("handmatig")) << session.screen();
+  session.send(byHand);
+  ASSERT_TRUE(session.waitForText("bestaat reeds")) << session.screen();
+  session.send("o");
+}
+
 }  // namespace kwartel::test
