@@ -85,6 +85,8 @@ class ReportBlock {
 
  private:
   void add(std::string_view piece) {
+    // An empty piece may have no data at all, and memcpy takes no null.
+    if (piece.empty()) return;
     std::memcpy(bytes_ + used_, piece.data(), piece.size());
     used_ += piece.size();
   }
