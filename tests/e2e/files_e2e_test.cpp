@@ -128,17 +128,7 @@ const Obstacle obstacles[] = {
      "Is a directory"},
     {"NamedPipe", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0666), 0); }, "is a named pipe, not a file"},
     {"LinkToDevice", [](const std::string& p) { fs::create_symlink("/dev/null", p); }, "is a device, not a file"},
-    {"Socket",
-     [](const std::string& p) {
-       int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-       sockaddr_un address{};
-       address.sun_family = AF_UNIX;
-       ASSERT_LT(p.size(), sizeof address.sun_path);
-       std::memcpy(address.sun_path, p.c_str(), p.size() + 1);
-       ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-       ::close(fd);
-     },
-     "is a socket, not a file"},
+    {"Socket", [](const std::string& p) { test::makeSocketAt(p); }, "is a socket, not a file"},
     {"ReadOnlyFile",
      [](const std::string& p) {
        std::ofstream(p, std::ios::binary) << oldBytesOf(fs::path(p).filename().string());

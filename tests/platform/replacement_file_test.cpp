@@ -260,17 +260,7 @@ TEST(PlatformReplacementFile, RefusesATargetThatIsNoOrdinaryFile) {
       {"a link to a device",
        [](const test::TempFolder& f) { std::filesystem::create_symlink("/dev/null", f.file("TELIX.FON")); },
        "is a device, not a file"},
-      {"a socket",
-       [](const test::TempFolder& f) {
-         int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-         sockaddr_un address{};
-         address.sun_family = AF_UNIX;
-         std::string path = f.file("TELIX.FON");
-         ASSERT_LT(path.size(), sizeof address.sun_path);
-         std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-         ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-         ::close(fd);
-       },
+      {"a socket", [](const test::TempFolder& f) { test::makeSocketAt(f.file("TELIX.FON")); },
        "is a socket, not a file"},
       {"links in a ring",
        [](const test::TempFolder& f) {

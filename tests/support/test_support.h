@@ -3,10 +3,13 @@
 // on a scripted console in that folder.
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -122,6 +125,17 @@ inline std::string entryLine(std::string name, char status, std::string numberFi
 }
 // A description line of a list: its text from column 29.
 inline std::string description(const std::string& text) { return std::string(28, ' ') + text; }
+
+// A socket file at `path`: a Unix socket bound there and closed again.
+inline void makeSocketAt(const std::string& path) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+}
 
 // Copies the named files of the examples folder into `folder`.
 inline void copyExamples(const TempFolder& folder, const std::vector<std::string>& names) {
