@@ -372,6 +372,14 @@ IoStatus PosixFileSystem::checkReplaceable(const std::string& path) {
   if (!S_ISREG(info.st_mode)) return IoStatus{dos::accessDenied, kindOf(info.st_mode)};
   // DOS refused to replace a read-only file.
   if (::faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0) return failure(dosErrorFromErrno(errno, true), errno);
+  // In a sticky folder (as /tmp) only the file's or the folder's owner may
+  // move a new file over it; root may always.
+  std::string folder = folderOf(host);
+  struct stat folderInfo {};
+  const uid_t user = ::geteuid();
+  if (user != 0 && ::stat(folder.empty() ? "." : folder.c_str(), &folderInfo) == 0 &&
+      (folderInfo.st_mode & S_ISVTX) != 0 && info.st_uid != user && folderInfo.st_uid != user)
+    return failure(dosErrorFromErrno(EPERM, true), EPERM);
   return {};
 }
 

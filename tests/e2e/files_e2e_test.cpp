@@ -116,6 +116,7 @@ struct Obstacle {
   std::function<void(const std::string& path)> make;  // puts it at the output's path
   std::string reason;
   bool unprivileged = false;
+  bool needsRoot = false;  // to leave a file that belongs to another user
 };
 
 const Obstacle obstacles[] = {
@@ -136,6 +137,15 @@ const Obstacle obstacles[] = {
        giveToNobody(p);
      },
      "Permission denied", true},
+    // Writable, but in a sticky folder (as /tmp) where only its owner may
+    // move another file over it.
+    {"OtherUsersFileInAStickyFolder",
+     [](const std::string& p) {
+       std::ofstream(p, std::ios::binary) << oldBytesOf(fs::path(p).filename().string());
+       ::chmod(p.c_str(), 0666);
+       ::chmod(fs::path(p).parent_path().c_str(), 01777);
+     },
+     "Operation not permitted", true, true},
 };
 
 struct RefusalCase {
@@ -159,6 +169,7 @@ TEST_P(E2EFilesRefusal, IsRuntimeErrorFiveBeforeTheWorkAndLeavesEverythingAsItWa
   const RefusalCase& c = GetParam();
   Folder run;
   if (c.obstacle.unprivileged && !readyForNobody(run.folder)) GTEST_SKIP() << "the nobody user cannot run the program";
+  if (c.obstacle.needsRoot && ::geteuid() != 0) GTEST_SKIP() << "only root can leave a file of another user";
   c.obstacle.make(run.folder.file(c.mode.output));
   const Names before = run.folder.names();
   const std::string oldBytes = bytesOf(run.folder.file(c.mode.output));
