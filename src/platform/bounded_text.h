@@ -68,6 +68,21 @@ class BoundedText {
     copyShortText(bytes_.data(), text.data(), length_);
   }
 
+  // assign for a text whose first `readable` bytes may all be read: the
+  // copy moves whole blocks of 32 bytes where they fit both the readable
+  // bytes and this text, so a line costs no branch on its exact length.
+  void assignFromBlocks(std::string_view text, std::size_t readable) {
+    constexpr std::size_t block = 32;
+    const std::size_t n = text.size() < N ? text.size() : N;
+    const std::size_t rounded = (n + block - 1) / block * block;
+    if (rounded > readable || rounded > N) {
+      assign(text);
+      return;
+    }
+    for (std::size_t at = 0; at < n; at += block) std::memcpy(bytes_.data() + at, text.data() + at, block);
+    length_ = n;
+  }
+
   void append(std::string_view text) {
     std::size_t room = N - length_;
     std::size_t n = text.size() < room ? text.size() : room;

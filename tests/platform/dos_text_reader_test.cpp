@@ -113,6 +113,45 @@ TEST(PlatformDosTextReader, LinesOfEveryLengthEndAtTheirCarriageReturn) {
   }
 }
 
+// The rules read the plain way, one byte at a time, for the reader's fast
+// scans to be held against.
+Lines plainLines(const std::string& bytes) {
+  const std::string data = bytes.substr(0, bytes.find('\x1A'));
+  Lines lines;
+  for (std::size_t at = 0; at < data.size();) {
+    const std::size_t end = std::min(data.find('\r', at), data.size());
+    lines.push_back(data.substr(at, std::min<std::size_t>(end - at, 255)));
+    at = end + 1;
+    if (at < data.size() && data[at] == '\n') ++at;
+  }
+  return lines;
+}
+
+// The line's end is searched many bytes at a time: a line that starts at
+// every place of those blocks, of every length across two of them, with
+// control bytes and bytes that differ from CR or 26 only in the high bit at
+// every place, ended by CR, CR LF or a byte 26, in buffers that end at every
+// place of a block as well.
+TEST(PlatformDosTextReader, TheFastScansAgreeWithThePlainRulesAtEveryPlace) {
+  const char decoys[] = {'\0', '\t', '\n', '\f', '\x0E', '\x19', '\x1B', '\x1F', '\x8D', '\x9A', '\xFF', 'a', 'b'};
+  const std::string ends[] = {"\r", "\r\n", "\x1A"};
+  const std::size_t bufferSizes[] = {DosTextReader::defaultBufferSize, 16, 17, 31, 32, 33, 47, 64};
+  for (std::size_t start = 0; start <= 33; ++start) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+      for (const std::string& end : ends) {
+        std::string bytes(start, 's');
+        if (start > 0) bytes.back() = '\r';
+        for (std::size_t i = 0; i < length; ++i) bytes.push_back(decoys[(i + length + start) % sizeof decoys]);
+        bytes += end + "next\r\n" + std::string(length, 'n') + "\r";
+        const Lines expected = plainLines(bytes);
+        for (std::size_t size : bufferSizes)
+          ASSERT_EQ(readAll(bytes, size), expected) << "start " << start << ", length " << length << ", end "
+                                                    << static_cast<int>(end.back()) << ", buffer of " << size;
+      }
+    }
+  }
+}
+
 constexpr std::size_t bufferSize = DosTextReader::defaultBufferSize;
 
 TEST(PlatformDosTextReader, LineEndingExactlyAtTheBufferBoundary) {

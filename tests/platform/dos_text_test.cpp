@@ -75,6 +75,18 @@ TEST(PlatformDosText, BoundedTextCopiesEveryLengthExactly) {
     small.append(text.substr(0, length % 30));
     small.append(text);
     EXPECT_EQ(small.view(), (std::string(text.substr(0, length % 30)) + std::string(text)).substr(0, 25)) << length;
+    // In blocks, with no byte, a few bytes or more than a block readable
+    // after the text; over an old, longer text.
+    for (std::size_t more : {0, 1, 31, 32, 45}) {
+      const std::string readable = std::string(text) + std::string(more, '\r');
+      const std::string_view inside = std::string_view(readable).substr(0, length);
+      BoundedText<255> blocks(std::string(255, '#'));
+      blocks.assignFromBlocks(inside, readable.size());
+      EXPECT_EQ(blocks.view(), text.substr(0, 255)) << length << " with " << more;
+      BoundedText<25> smallBlocks(std::string(25, '#'));
+      smallBlocks.assignFromBlocks(inside, readable.size());
+      EXPECT_EQ(smallBlocks.view(), text.substr(0, 25)) << length << " with " << more;
+    }
   }
 }
 
