@@ -36,6 +36,7 @@ class BaseAreaEditor {
   [[noreturn]] void run() {
     clearBaseAreaTable(table_);
     loadBaseAreaTable(table_, console_, files_);
+    checkBaseAreaFileReplaceable(files_);
     editorRow_ = 0;
     while (editorRow_ < table_.rowCount) {
       ++editorRow_;

@@ -97,6 +97,10 @@ void loadBaseAreaTable(BaseAreaTable& table, Console& console, FileSystem& files
   if (!status.ok()) throw fileError(FileAccess::reading, "closing the base-area table", baseAreaFileName, status);
 }
 
+void checkBaseAreaFileReplaceable(FileSystem& files) {
+  ReplacementFile::checkTarget(files, resolveCaseBlind(files, baseAreaNewFileName));
+}
+
 std::string writeBaseAreaFile(const BaseAreaTable& table, Console& console, FileSystem& files) {
   // An existing PTTBASIS.NEW, in whatever case, is replaced without a
   // question, but only once the new table is complete: a failure leaves it

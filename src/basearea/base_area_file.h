@@ -20,6 +20,12 @@ inline constexpr std::size_t baseAreaRecordSize = 34;
 // is a run-time error 100.
 void loadBaseAreaTable(BaseAreaTable& table, Console& console, FileSystem& files);
 
+// Refuses (a run-time error, as writeBaseAreaFile would give) a PTTBASIS.NEW
+// that can never be replaced: a folder, a named pipe, a device, a file or
+// folder the user may not write. The editor asks before the user's edits, so
+// they are not typed in vain; the write checks again.
+void checkBaseAreaFileReplaceable(FileSystem& files);
+
 // Writes rows 1 to rowCount to PTTBASIS.NEW and reports it at (1,7), the
 // cursor left at (1,24). A failure is a run-time error naming the file.
 // Gives the warning for standard error when the new file is in place but

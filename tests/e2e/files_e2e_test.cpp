@@ -185,6 +185,18 @@ TEST_P(E2EFilesRefusal, IsRuntimeErrorFiveBeforeTheWorkAndLeavesEverythingAsItWa
 
 INSTANTIATE_TEST_SUITE_P(Outputs, E2EFilesRefusal, ::testing::ValuesIn(refusalCases()), caseName<RefusalCase>);
 
+// The editor's work is the user's edits: a PTTBASIS.NEW it could never
+// replace is refused before the first of them, not after the last. With no
+// key typed at all the program must end with the refusal, not wait for one.
+TEST(E2EFiles, TheEditorRefusesAnOutputItCannotReplaceBeforeTheFirstEdit) {
+  Folder run;
+  obstacles[0].make(run.folder.file(editorMode.output));
+  test::BinaryResult result = runKwartel(run.folder.path(), editorMode.arguments, "");
+  EXPECT_EQ(result.exitCode, 5) << result.err << result.out;
+  EXPECT_EQ(result.err, "Runtime error 5: replacing the file (PTTBASIS.NEW: Is a directory)\n");
+  EXPECT_FALSE(contains(result.out, "eranderen")) << "the editor's first row was shown\n" << result.out;
+}
+
 // A writable output in a folder that may not be written: the temporary file
 // could not be made beside it, so it is refused at once, naming the folder.
 struct FolderCase {
