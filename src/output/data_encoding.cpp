@@ -4,6 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 
 #include "console/cp437.h"
 #include "platform/dos_text.h"
@@ -51,8 +53,11 @@ std::size_t plainRun(std::string_view codes, std::size_t from, const PlainTable&
   }
 }
 
+// A long in decimal, its sign included.
+constexpr std::size_t maxNumberDigits = 20;
+
 void appendNumber(std::string& out, long value) {
-  char digits[24];
+  char digits[maxNumberDigits];
   char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   out.append(digits, static_cast<std::size_t>(end - digits));
 }
@@ -91,20 +96,67 @@ void appendCsvText(std::string& out, std::string_view codes) {
 
 // Control characters as RFC 8259 wants them; the glyph table leaves none,
 // but the string stays valid JSON whatever reaches it.
-void appendJsonEscaped(std::string& out, std::string_view utf8) {
+char* putJsonEscaped(char* to, std::string_view utf8) {
   static constexpr char hex[] = "0123456789abcdef";
   for (char c : utf8) {
     auto u = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(c);
+      *to++ = '\\';
+      *to++ = c;
     } else if (u < 0x20) {
-      out += "\\u00";
-      out.push_back(hex[u >> 4]);
-      out.push_back(hex[u & 0xF]);
+      std::memcpy(to, "\\u00", 4);
+      to[4] = hex[u >> 4];
+      to[5] = hex[u & 0xF];
+      to += 6;
     } else {
-      out.push_back(c);
+      *to++ = c;
     }
+  }
+  return to;
+}
+
+// The most bytes one code can become in a JSON string: a glyph of up to
+// three UTF-8 bytes, each escaped as \u00XX at the worst.
+constexpr std::size_t jsonBytesPerCode = 3 * 6;
+
+std::size_t jsonStringBound(std::string_view codes) { return 2 + codes.size() * jsonBytesPerCode; }
+
+// The JSON string of `codes` from `to`, which has room for
+// jsonStringBound(codes) bytes; gives the end.
+char* putJsonString(char* to, std::string_view codes) {
+  *to++ = '"';
+  for (std::size_t i = 0; i < codes.size();) {
+    const std::size_t run = plainRun(codes, i, jsonPlain);
+    std::memcpy(to, codes.data() + i, run);
+    to += run;
+    i += run;
+    if (i == codes.size()) break;
+    to = putJsonEscaped(to, cp437::glyph(static_cast<std::uint8_t>(codes[i])));
+    ++i;
+  }
+  *to++ = '"';
+  return to;
+}
+
+char* putText(char* to, std::string_view text) {
+  std::memcpy(to, text.data(), text.size());
+  return to + text.size();
+}
+
+char* putNumber(char* to, long value) { return std::to_chars(to, to + maxNumberDigits, value).ptr; }
+
+// Writes at most `bound` bytes through `put(char*) -> end` and appends them:
+// a record is built in place on the stack rather than a byte at a time in
+// the string; only a text longer than any list line can hold needs the heap.
+template <typename Put>
+void appendBounded(std::string& out, std::size_t bound, Put put) {
+  constexpr std::size_t onStack = 64 * 1024;
+  if (bound <= onStack) {
+    char buffer[onStack];
+    out.append(buffer, static_cast<std::size_t>(put(buffer) - buffer));
+  } else {
+    std::unique_ptr<char[]> buffer(new char[bound]);
+    out.append(buffer.get(), static_cast<std::size_t>(put(buffer.get()) - buffer.get()));
   }
 }
 
@@ -114,9 +166,12 @@ void appendBoolean(std::string& out, bool value) { out += value ? "true" : "fals
 // separator, and the key.
 struct JsonKeys {
   std::array<std::string, dataFieldCount> before;
+  std::size_t total = 0;
   JsonKeys() {
-    for (std::size_t i = 0; i < dataFields.size(); ++i)
+    for (std::size_t i = 0; i < dataFields.size(); ++i) {
       before[i] = std::string(i == 0 ? "{\"" : ", \"") + std::string(dataFields[i].name) + "\": ";
+      total += before[i].size();
+    }
   }
 };
 
@@ -161,38 +216,42 @@ void appendCsvRecord(std::string& out, const DataRecord& record) {
 }
 
 void appendJsonString(std::string& out, std::string_view codes) {
-  out.push_back('"');
-  for (std::size_t i = 0; i < codes.size();) {
-    std::size_t run = plainRun(codes, i, jsonPlain);
-    out.append(codes.substr(i, run));
-    i += run;
-    if (i == codes.size()) break;
-    appendJsonEscaped(out, cp437::glyph(static_cast<std::uint8_t>(codes[i])));
-    ++i;
-  }
-  out.push_back('"');
+  appendBounded(out, jsonStringBound(codes), [codes](char* to) { return putJsonString(to, codes); });
 }
 
 void appendJsonRecord(std::string& out, const DataRecord& record) {
   static const JsonKeys keys;
+  // The flags' list: "[" and "]", and ", " between numbers.
+  std::size_t bound = keys.total + 1 + 2 + record.flagCount * (maxNumberDigits + 2);
   for (std::size_t i = 0; i < dataFields.size(); ++i) {
-    out += keys.before[i];
-    const DataValue& value = record.values[i];
     switch (dataFields[i].kind) {
-      case DataKind::text: appendJsonString(out, value.text); break;
-      case DataKind::number: appendNumber(out, value.number); break;
-      case DataKind::boolean: appendBoolean(out, value.boolean); break;
-      case DataKind::numbers:
-        out.push_back('[');
-        for (std::size_t n = 0; n < record.flagCount; ++n) {
-          if (n != 0) out += ", ";
-          appendNumber(out, record.flagRates[n]);
-        }
-        out.push_back(']');
-        break;
+      case DataKind::text: bound += jsonStringBound(record.values[i].text); break;
+      case DataKind::number: bound += maxNumberDigits; break;
+      case DataKind::boolean: bound += 5; break;
+      case DataKind::numbers: break;
     }
   }
-  out.push_back('}');
+  appendBounded(out, bound, [&record](char* to) {
+    for (std::size_t i = 0; i < dataFields.size(); ++i) {
+      to = putText(to, keys.before[i]);
+      const DataValue& value = record.values[i];
+      switch (dataFields[i].kind) {
+        case DataKind::text: to = putJsonString(to, value.text); break;
+        case DataKind::number: to = putNumber(to, value.number); break;
+        case DataKind::boolean: to = putText(to, value.boolean ? "true" : "false"); break;
+        case DataKind::numbers:
+          *to++ = '[';
+          for (std::size_t n = 0; n < record.flagCount; ++n) {
+            if (n != 0) to = putText(to, ", ");
+            to = putNumber(to, record.flagRates[n]);
+          }
+          *to++ = ']';
+          break;
+      }
+    }
+    *to++ = '}';
+    return to;
+  });
 }
 
 }  // namespace kwartel
