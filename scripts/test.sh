@@ -82,6 +82,7 @@ install_pass() {
   [ -x "$prefix/bin/kwartel" ] || { echo "not installed: bin/kwartel"; status=1; }
   [ -f "$page" ] || { echo "not installed: $page"; status=1; }
   [ -f "$docs/ZEB0101.LST" ] && [ -f "$docs/PTTBASIS.DAT" ] || { echo "not installed: the examples"; status=1; }
+  cmp -s "$root/LICENSE" "$prefix/share/doc/kwartel/LICENSE" || { echo "not installed: the licence"; status=1; }
   if ((status == 0)); then
     MANWIDTH=80 MANPAGER=cat man -l "$page" | grep -q "EXIT STATUS" || { echo "man -l cannot show $page"; status=1; }
     local run=$prefix/run
