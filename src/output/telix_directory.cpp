@@ -52,6 +52,18 @@ void copyField(std::array<std::uint8_t, telixRecordSize>& record, std::size_t of
   if (n != 0) std::memcpy(record.data() + offset, text.data(), n);
 }
 
+// Whether a typed name has a file part: not only a drive, and something
+// other than blanks after its last folder separator. "SUB\" alone would
+// make the hidden file "SUB/.FON".
+bool namesAFile(std::string_view typed) {
+  bool drive = typed.size() >= 2 && typed[1] == ':' &&
+               ((typed[0] >= 'A' && typed[0] <= 'Z') || (typed[0] >= 'a' && typed[0] <= 'z'));
+  if (drive) typed.remove_prefix(2);
+  std::size_t separator = typed.find_last_of("/\\");
+  if (separator != std::string_view::npos) typed.remove_prefix(separator + 1);
+  return typed.find_first_not_of(' ') != std::string_view::npos;
+}
+
 }  // namespace
 
 std::string directoryPath(const RunState& state) {
@@ -96,9 +108,11 @@ void confirmDirectoryFile(RunState& state) {
       std::string name = console.readLine();
       console.setForeground(colour::lightGrey);
       // No name at all would make the hidden file ".FON": the name stays,
-      // and the question about it comes again.
-      if (name.find_first_not_of(' ') == std::string::npos) continue;
-      settings.directoryFileName = name;
+      // and the question about it comes again. What is kept of a long name
+      // counts, so a separator at the cut makes no file part either.
+      decltype(settings.directoryFileName) kept(name);
+      if (!namesAFile(kept.view())) continue;
+      settings.directoryFileName = kept;
       upperCaseInPlace(settings.directoryFileName);
       settings.directoryFileName.append(".FON");
       continue;

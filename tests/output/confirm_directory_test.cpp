@@ -116,6 +116,8 @@ TEST_P(OutputConfirmDirectoryNewName, IsUpperCasedAndGetsTheExtension) {
 INSTANTIATE_TEST_SUITE_P(OutputNames, OutputConfirmDirectoryNewName,
                          ::testing::Values(NewNameCase{"mijn", "MIJN.FON"}, NewNameCase{"telix2.fon", "TELIX2.FON.FON"},
                                            NewNameCase{"\x82\x82ntje", "\x82\x82NTJE.FON"},
+                                           NewNameCase{"sub/mijn", "SUB/MIJN.FON"},
+                                           NewNameCase{"abcdefghijklmnopqr/x", "ABCDEFGHIJKLMNOPQR/X"},
                                            NewNameCase{"zeventienletters1", "ZEVENTIENLETTERS1.FO"},
                                            NewNameCase{"abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRST"}),
                          [](const auto& p) { return test::caseTitle(p.param.typed); });
@@ -155,12 +157,22 @@ TEST(OutputConfirmDirectory, AsksAgainWhenTheNewNameExistsToo) {
 }
 
 // No name at all changes nothing: the question about the old file comes
-// again, so O, A and S are all still there.
+// again, so O, A and S are all still there. A name with no file part (only
+// a folder or a drive, or cut after a separator) is no name either: it
+// would make the hidden file ".FON" there.
 TEST(OutputConfirmDirectory, AnEmptyOrBlankNewNameAsksTheQuestionAgain) {
-  for (const std::string typed : {"", "   ", "mijn\x1b"}) {
+  for (const std::string typed : {"", "   ", "mijn\x1b", "/", "sub/", "\\", "SUB\\", "//", "\\/", "sub/  ", "a/b\\",
+                                  "c:", "C:\\", "abcdefghijklmnopqrs/x"}) {
     SCOPED_TRACE("typed \"" + typed + "\"");
     OutputRun run("A" + typed + "\rO");
     run.folder.write("TELIX.FON", oldDirectory);
+    std::filesystem::create_directory(run.folder.file("SUB"));
+    std::filesystem::create_directory(run.folder.file("drive"));
+    const std::string drive = run.folder.file("drive");
+    run.state.environment = [drive](const std::string& name) -> std::optional<std::string> {
+      if (name == "KWARTEL_DRIVE_C") return drive;
+      return std::nullopt;
+    };
     confirmDirectoryFile(run.state);
     EXPECT_EQ(run.state.settings.directoryFileName, "TELIX.FON");
     EXPECT_EQ(run.backend.keysLeft(), 0u);
