@@ -12,7 +12,8 @@ build_packages=(
 packages=(
   "${build_packages[@]}"
   libgtest-dev googletest               # the tests
-  clang                                 # the fuzz build (libFuzzer)
+  clang                                 # the clang build and the fuzz build (libFuzzer)
+  clang-format                          # the layout check
   tmux                                  # the tests and the benchmark in a real terminal
   ncurses-term                          # more terminal types for the terminal tests
   groff man-db                          # the manual page check

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test; then the whole suite again, built
-# with AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/, failing
-# on any report; the end-to-end tests then run the sanitized program); then
-# each fuzz target for a short while (build-fuzz/, clang). Between the first
-# two, an install into a scratch prefix. Every build treats a compiler
-# warning as an error (KWARTEL_WERROR).
+# First the habits: every source as clang-format lays it out, and every
+# commit subject since that check came in at most 72 characters. Then builds
+# everything and runs every test; then the whole suite again, built with
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/, failing on
+# any report; the end-to-end tests then run the sanitized program); then the
+# program alone built with clang (build-clang/), so code only one of the two
+# compilers takes is found; then each fuzz target for a short while
+# (build-fuzz/, clang). Between the tests and the sanitizers, an install into
+# a scratch prefix. Every build treats a compiler warning as an error
+# (KWARTEL_WERROR).
 #
-#   scripts/test.sh            # all three passes
-#   scripts/test.sh --quick    # the tests and the install only
+#   scripts/test.sh            # every pass
+#   scripts/test.sh --quick    # the habits, the tests and the install only
 #
 # KWARTEL_FUZZ_SECONDS sets the time per fuzz target (default 20).
 set -uo pipefail
@@ -22,9 +26,12 @@ summary=()
 failed=0
 started=$SECONDS
 
-build() {  # folder, cmake options...
+build() {  # folder, cmake options... ($build_target: that target only)
   local dir=$1; shift
-  configure_and_build() { cmake -S "$root" -B "$dir" -G Ninja -DKWARTEL_WERROR=ON "$@" >/dev/null && cmake --build "$dir" -j"$jobs"; }
+  configure_and_build() {
+    cmake -S "$root" -B "$dir" -G Ninja -DKWARTEL_WERROR=ON "$@" >/dev/null &&
+      cmake --build "$dir" -j"$jobs" ${build_target:+--target "$build_target"}
+  }
   # A cache from an older checkout can hold stale library choices: one retry
   # from a clean cache.
   configure_and_build "$@" || { echo "test.sh: retrying $dir from a clean cache"; rm -f "$dir/CMakeCache.txt"; configure_and_build "$@"; }
@@ -55,12 +62,36 @@ pass() {  # name, command...
 tally=""
 describe() { echo "${tally:-see above}"; }
 
+# clang-format over every source git knows, changing nothing; and the commit
+# subjects from the one that brought in this check on.
+habits_pass() {
+  local status=0 sources first long
+  if ! git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
+    tally="no git checkout: skipped"
+    return 0
+  fi
+  mapfile -t sources < <(git -C "$root" ls-files '*.cpp' '*.h')
+  (cd "$root" && clang-format --dry-run -Werror "${sources[@]}") || { echo "test.sh: clang-format -i the files above"; status=1; }
+  first=$(git -C "$root" log --reverse --format=%H -S'subject_limit=72' -- scripts/test.sh | head -1)
+  if [ -n "$first" ]; then
+    local subject_limit=72
+    long=$(git -C "$root" log --format=%s "$first^!" "$first..HEAD" | awk -v n="$subject_limit" 'length($0) > n')
+    [ -z "$long" ] || { echo "test.sh: commit subjects longer than $subject_limit characters:"; echo "$long"; status=1; }
+  fi
+  tally="${#sources[@]} sources formatted, commit subjects"
+  return "$status"
+}
+
 tests_pass() { build "$root/build" -DKWARTEL_TESTS=ON && run_tests "$root/build"; }
 sanitized_pass() {
   build "$root/build-asan" -DKWARTEL_SANITIZE=ON || return 1
   ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     run_tests "$root/build-asan"
+}
+# The program alone (no tests) with clang, every warning an error.
+clang_pass() {
+  CC=clang CXX=clang++ build_target=kwartel build "$root/build-clang" -DKWARTEL_TESTS=OFF
 }
 fuzz_pass() {
   local log
@@ -95,10 +126,12 @@ install_pass() {
   return "$status"
 }
 
-pass "tests" tests_pass
+pass "habits" habits_pass
+tally=""; pass "tests" tests_pass
 tally=""; pass "install" install_pass
 if [ -z "$quick" ]; then
   tally=""; pass "sanitizers" sanitized_pass
+  tally=""; pass "clang build" clang_pass
   tally=""; pass "fuzz smoke" fuzz_pass
 fi
 

@@ -4,8 +4,8 @@
 #include <functional>
 
 #include "basearea/base_area_test_support.h"
-#include "support/failing_file_system.h"
 #include "platform/interrupt_cleanup.h"
+#include "support/failing_file_system.h"
 
 namespace kwartel {
 namespace {

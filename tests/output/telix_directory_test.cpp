@@ -3,9 +3,9 @@
 #include <filesystem>
 
 #include "output/output_test_support.h"
-#include "support/failing_file_system.h"
 #include "platform/interrupt_cleanup.h"
 #include "platform/program_end.h"
+#include "support/failing_file_system.h"
 
 namespace kwartel {
 namespace {
