@@ -29,6 +29,10 @@ class File {
   virtual IoStatus seek(std::uint64_t position) = 0;
   virtual IoStatus size(std::uint64_t& bytes) = 0;
   virtual IoStatus sync() = 0;
+  // Asks the system to start writing the bytes written so far to the disk
+  // and returns without waiting: the final sync then has less left to wait
+  // for. Only a hint; its failures are the sync's to report.
+  virtual void startWriteBack() {}
   // Closing twice is harmless; the destructor closes an open file unchecked.
   virtual IoStatus close() = 0;
 };

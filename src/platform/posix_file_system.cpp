@@ -160,6 +160,14 @@ class PosixFile : public File {
     return {};
   }
 
+  void startWriteBack() override {
+#ifdef __linux__
+    // Offset and length 0: the whole file. Pages already on their way are
+    // passed over, so this costs little more than the pages it queues.
+    if (fd_ >= 0) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+  }
+
   IoStatus close() override {
     if (fd_ < 0) return {};
     int fd = fd_;

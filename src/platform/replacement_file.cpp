@@ -25,6 +25,11 @@ std::string temporaryNameFor(const std::string& target, std::mt19937_64& random)
   return joinPath(folderOf(target), nameOf(target) + suffix);
 }
 
+// The write-back of the new file is started after each this many bytes, so
+// that the disk works while the list is still read and the sync at the
+// commit finds little left to do.
+constexpr std::uint64_t writeBackStep = 4 << 20;
+
 IoStatus notOpen() { return IoStatus{dos::fileNotOpen, "file not open"}; }
 
 }  // namespace
@@ -86,7 +91,13 @@ ReplacementFile::~ReplacementFile() { discard(); }
 
 IoStatus ReplacementFile::write(const void* bytes, std::size_t n) {
   if (done_ || !file_) return notOpen();
-  return file_->write(bytes, n);
+  IoStatus status = file_->write(bytes, n);
+  unsynced_ += n;
+  if (status.ok() && unsynced_ >= writeBackStep) {
+    file_->startWriteBack();
+    unsynced_ = 0;
+  }
+  return status;
 }
 
 IoStatus ReplacementFile::seek(std::uint64_t position) {

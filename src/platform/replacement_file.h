@@ -66,6 +66,7 @@ class ReplacementFile {
   std::string target_;
   std::string temporary_;
   std::unique_ptr<File> file_;
+  std::uint64_t unsynced_ = 0;  // written since the write-back was last started
   bool done_ = false;
 };
 

@@ -167,6 +167,38 @@ TEST(PlatformReplacementFile, FailureAtEveryStepKeepsTheOldFileAndLeavesNoTempor
   }
 }
 
+// A long file's write-back is started after each few MiB while it is
+// written, and the commit still syncs before the rename: the start is a
+// head start, never the commit point.
+TEST(PlatformReplacementFile, StartsTheWriteBackAfterEachFewMiBAndStillSyncsAtTheCommit) {
+  test::TempFolder folder;
+  PosixFileSystem real(folder.path());
+  FailingFileSystem files(real);
+  folder.write("TELIX.FON", "old");
+  IoStatus status;
+  auto output = ReplacementFile::create(files, "TELIX.FON", status);
+  ASSERT_NE(output, nullptr) << status.reason;
+  long opened = files.operations();  // the checks of the file and its folder, open
+  const std::string mib(1 << 20, 'x');
+  for (int i = 0; i < 9; ++i) ASSERT_TRUE(output->write(mib.data(), mib.size()).ok());
+  EXPECT_EQ(files.writeBackStarts(), (std::vector<long>{opened + 4, opened + 8}));
+  EXPECT_EQ(folder.read("TELIX.FON"), "old");
+
+  // After the sync fails, the new file never takes the old one's place.
+  files.failAt(files.operations() + 1);
+  auto failed = output->commit();
+  EXPECT_EQ(failed.step, CommitStep::sync);
+  EXPECT_EQ(folder.read("TELIX.FON"), "old");
+  EXPECT_EQ(folder.names(), Names{"TELIX.FON"});
+
+  files.failAt(0);
+  output = ReplacementFile::create(files, "TELIX.FON", status);
+  ASSERT_NE(output, nullptr) << status.reason;
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(output->write(mib.data(), mib.size()).ok());
+  EXPECT_TRUE(output->commit().status.ok());
+  EXPECT_EQ(folder.read("TELIX.FON").value_or("").size(), std::size_t{5} << 20);
+}
+
 std::string linkTarget(const std::string& path) {
   std::error_code error;
   auto target = std::filesystem::read_symlink(path, error);

@@ -37,6 +37,10 @@ class CountedFile : public File {
     if (files_.shouldFail(status)) return status;
     return inner_->sync();
   }
+  void startWriteBack() override {
+    files_.noteWriteBack();
+    inner_->startWriteBack();
+  }
   IoStatus close() override {
     IoStatus status;
     bool fail = files_.shouldFail(status);

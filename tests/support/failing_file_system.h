@@ -15,6 +15,10 @@ class FailingFileSystem : public FileSystem {
   // 0: never fail. Otherwise the operation with this number (from 1) fails.
   void failAt(long operation, int code = 101);
   long operations() const { return count_; }
+  // The number of operations done before each start of a file's write-back
+  // (a hint that cannot fail, so not counted as an operation itself).
+  const std::vector<long>& writeBackStarts() const { return writeBacks_; }
+  void noteWriteBack() { writeBacks_.push_back(count_); }
 
   std::unique_ptr<File> open(const std::string& path, OpenMode mode, IoStatus& status,
                              const std::string& permissionsFrom = {}) override;
@@ -37,6 +41,7 @@ class FailingFileSystem : public FileSystem {
   long failAt_;
   int failCode_;
   long count_ = 0;
+  std::vector<long> writeBacks_;
 };
 
 }  // namespace kwartel
