@@ -31,8 +31,19 @@ TELIX_KEYS = TELIX_KEYS_BUT_LAST + LAST_KEY
 # speed; N to maximum speed, new only, 24 hours, no number, keyword only; N
 # to confirming by hand.
 EXPORT_KEYS = b"020\nN\nNNNNNN"
-# The data exports, run with the keys of EXPORT.
-DATA_FORMATS = ("CSV", "JSON")
+# Every output mode: its name, option, output file and answers ("telix",
+# "export", or None for no dialogue). The dialers are run when the
+# program's --help names their option.
+MODES = (
+    ("Telix", None, "TELIX.FON", "telix"),
+    ("EXPORT", "EXPORT", "KWARTEL.TXT", "export"),
+    ("CSV", "CSV", "KWARTEL.CSV", "export"),
+    ("JSON", "JSON", "KWARTEL.JSON", "export"),
+    ("SYNCTERM", "SYNCTERM", "syncterm.lst", "export"),
+    ("QODEM", "QODEM", "fonebook.txt", "export"),
+    ("OFFLINE", "OFFLINE", "KWARTEL.TXT", None),
+)
+DIALERS = ("SYNCTERM", "QODEM")
 
 
 class Failure(Exception):
@@ -42,7 +53,7 @@ class Failure(Exception):
 GNU_TIME = "/usr/bin/time" if os.access("/usr/bin/time", os.X_OK) else None
 
 
-def run(command, cwd, stdin_path=None, capture=False):
+def run(command, cwd, stdin_path=None, capture=False, env=None):
     """Runs a command; gives (seconds, peak resident KiB, exit code, output, errors).
 
     The peak memory comes from GNU time when it is there: the rusage of a
@@ -55,7 +66,8 @@ def run(command, cwd, stdin_path=None, capture=False):
         command = [GNU_TIME, "-f", "%M", "-o", rss_file.name] + command
     try:
         start = time.perf_counter()
-        proc = subprocess.Popen(command, cwd=cwd, stdin=stdin, stdout=out, stderr=subprocess.PIPE)
+        proc = subprocess.Popen(command, cwd=cwd, stdin=stdin, stdout=out, stderr=subprocess.PIPE,
+                                env=dict(os.environ, **env) if env else None)
         err = proc.stderr.read().decode("utf-8", "replace")
         _, status, usage = os.wait4(proc.pid, 0)
         elapsed = time.perf_counter() - start
@@ -85,6 +97,18 @@ def best_of(n, make_run):
     return min(results, key=lambda r: r[0])
 
 
+def side_by_side(n, contestants):
+    """Runs every contestant once per round, n rounds, so that a change in the
+    machine's load falls on all of them alike; gives each one's best run."""
+    best = {}
+    for _ in range(n):
+        for name, once in contestants:
+            result = once()
+            if name not in best or result[0] < best[name][0]:
+                best[name] = result
+    return best
+
+
 def prepare_folder(work, name, size, seed):
     folder = os.path.join(work, name)
     os.makedirs(folder, exist_ok=True)
@@ -101,18 +125,18 @@ def write_keys(work, name, keys):
     return path
 
 
-def kwartel_run(kwartel, folder, keys_path, option=None, output="TELIX.FON"):
+def kwartel_run(kwartel, folder, keys_path, option=None, output="TELIX.FON", env=None):
     def once():
         target = os.path.join(folder, output)
         if os.path.exists(target):
             os.remove(target)  # an existing directory would add the overwrite question
         command = [kwartel] + ([option] if option else [])
-        result = run(command, folder, keys_path, capture=True)
+        result = run(command, folder, keys_path, capture=True, env=env)
         elapsed, rss, code, screen, err = result
-        if code != 0 or not os.path.exists(target) or "ZEBlijst is gekonverteerd!" not in screen:
+        if code != 0 or not os.path.exists(target) or "gekonverteerd!" not in screen:
             raise Failure("kwartel %s ended with exit code %d without a finished %s.\n--- screen ---\n%s--- stderr ---\n%s"
                           % (option or "(no option)", code, output, screen, err))
-        return result
+        return result + (os.path.getsize(target),)
     return once
 
 
@@ -185,6 +209,15 @@ def machine():
     return "%s, %d cores, %s %s" % (cpu, os.cpu_count() or 0, platform.system(), platform.release())
 
 
+def size_label(size):
+    return "%gM" % (size / (1 << 20))
+
+
+def thread_note(kwartel, folder):
+    """How many threads read the list, when the program says so."""
+    return ""
+
+
 def parse_size(text):
     text = text.strip().upper()
     for suffix, f in (("K", 1 << 10), ("M", 1 << 20), ("G", 1 << 30)):
@@ -196,93 +229,134 @@ def parse_size(text):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--kwartel", required=True)
+    parser.add_argument("--baseline", help="the previous release's kwartel, timed beside this one on the smallest list")
+    parser.add_argument("--baseline-name", default="the previous release", help="what --baseline was built from")
+    parser.add_argument("--read-loop", help="the benchmark's read() loop (bench/read_loop.c), built")
     parser.add_argument("--sizes", default="1M 100M")
     parser.add_argument("--repeat", type=int, default=3)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--no-terminal", action="store_true", help="skip the run in tmux")
     args = parser.parse_args()
     kwartel = os.path.abspath(args.kwartel)
+    baseline = os.path.abspath(args.baseline) if args.baseline else None
     sizes = [parse_size(s) for s in args.sizes.split()]
-    # The two yardsticks: cat of the list through a pipe, and the least a
-    # hand-written conversion does (minimal_parse.awk) run by mawk; without
-    # mawk, by the awk there is, which says so.
+    # The yardsticks: a read() loop over the list, cat of the list through a
+    # pipe, and the least a hand-written conversion does (minimal_parse.awk)
+    # run by mawk; without mawk, by the awk there is, which says so.
     awk = shutil.which("mawk") or shutil.which("awk")
 
     work = tempfile.mkdtemp(prefix="kwartel-bench-")
     try:
-        telix_keys = write_keys(work, "telix.keys", TELIX_KEYS)
-        export_keys = write_keys(work, "export.keys", EXPORT_KEYS)
+        keys = {"telix": write_keys(work, "telix.keys", TELIX_KEYS),
+                "export": write_keys(work, "export.keys", EXPORT_KEYS), None: None}
+        help_text = subprocess.run([kwartel, "--help"], capture_output=True, text=True).stdout
+        modes = [m for m in MODES if m[1] is None or m[1] in help_text]
 
         # Is the program there yet? A small list first, so an unfinished
         # program fails in a second, not after generating 100 MB.
         trial, _ = prepare_folder(work, "trial", 20000, args.seed)
         try:
-            kwartel_run(kwartel, trial, telix_keys)()
-            kwartel_run(kwartel, trial, export_keys, "EXPORT", "KWARTEL.TXT")()
-            for fmt in DATA_FORMATS:
-                kwartel_run(kwartel, trial, export_keys, fmt, "KWARTEL." + fmt)()
+            for name, option, output, answers in modes:
+                kwartel_run(kwartel, trial, keys[answers], option, output)()
+            if baseline:
+                kwartel_run(baseline, trial, keys["telix"])()
         except Failure as failure:
             print("bench: kwartel cannot convert a list yet, so there is nothing to measure.\n"
                   "bench: (is every piece of the program merged?)\n%s" % failure, file=sys.stderr)
             return 2
+        threads = thread_note(kwartel, trial)
 
         print("machine: %s" % machine())
-        print("kwartel: %s" % kwartel)
+        print("kwartel: %s%s" % (kwartel, threads))
+        if baseline:
+            print("before:  %s (%s)" % (baseline, args.baseline_name))
         if awk:
             version = subprocess.run([awk, "-W", "version"], capture_output=True, text=True).stdout.splitlines()
             print("awk:     %s (%s)%s" % (awk, version[0] if version else "?",
                                           "" if os.path.basename(awk) == "mawk" else "  NOT mawk: the awk ratio is not the aim's"))
+        print("read():  %s" % ("read_loop LIST (a read() loop, 64 KiB buffer)" if args.read_loop else "not built"))
         print("cat:     cat LIST | cat > /dev/null")
         print("awk run: %s -f bench/minimal_parse.awk LIST > /dev/null" % (os.path.basename(awk) if awk else "mawk"))
-        print("every time is the best of %d runs; peak memory is the resident set (%s)"
-              % (args.repeat, "GNU time %M" if GNU_TIME else "wait4 ru_maxrss, which counts the launcher too"))
+        print("every time is the best of %d rounds, each round running every program of a table once; peak memory is"
+              % args.repeat)
+        print("the resident set (%s)" % ("GNU time %M" if GNU_TIME else "wait4 ru_maxrss, which counts the launcher too"))
         print()
-        header = "%9s %8s %9s %9s %9s %9s %11s %12s %10s" % (
-            "list", "entries", "kwartel", "MB/s", "cat|cat", "mawk", "kwartel/cat", "mawk/kwartel", "peak RSS")
-        print(header)
-        rows = {}
+
+        nan = float("nan")
+        folders = {}
+        peaks = {}
+        print("The list into the Telix directory, the dialogue answered with its defaults, beside the yardsticks:")
+        print("%9s %8s %9s %8s %9s %9s %9s %11s %11s %12s %10s" % (
+            "list", "entries", "kwartel", "MB/s", "read()", "cat|cat", "mawk", "kw/read()", "kwartel/cat",
+            "mawk/kwartel", "peak RSS"))
         for size in sizes:
-            label = "%gM" % (size / (1 << 20))
+            label = size_label(size)
             folder, entries = prepare_folder(work, "list-" + label, size, args.seed)
+            folders[size] = folder
             list_path = os.path.join(folder, LIST_NAME)
             mb = os.path.getsize(list_path) / 1e6
-            k = best_of(args.repeat, kwartel_run(kwartel, folder, telix_keys))
+            contestants = [("kwartel", kwartel_run(kwartel, folder, keys["telix"])),
+                           ("cat", lambda: run(["sh", "-c", 'cat "$0" | cat > /dev/null', list_path], folder))]
+            if awk:
+                contestants.append(("mawk", lambda: run([awk, "-f", os.path.join(HERE, "minimal_parse.awk"),
+                                                         list_path], folder)))
+            if args.read_loop:
+                contestants.append(("read", lambda: run([args.read_loop, list_path], folder)))
+            best = side_by_side(args.repeat, contestants)
+            k = best["kwartel"]
+            c = best["cat"][0]
+            a = best["mawk"][0] if awk else nan
+            r = best["read"][0] if args.read_loop else nan
+            peaks[size] = k[1]
+            print("%9s %8d %8.3fs %8.1f %8.3fs %8.3fs %8.3fs %11.2f %11.2f %12.2f %6d KiB" % (
+                label, entries, k[0], mb / k[0], r, c, a, k[0] / r, k[0] / c, a / k[0], k[1]))
             total = summary_count(k[3], "Totaal aantal BBS-en       : ")
-            c = best_of(args.repeat, lambda: run(["sh", "-c", 'cat "$0" | cat > /dev/null', list_path], folder))
-            a = best_of(args.repeat, lambda: run([awk, "-f", os.path.join(HERE, "minimal_parse.awk"), list_path],
-                                                 folder)) if awk else None
-            e = best_of(args.repeat, kwartel_run(kwartel, folder, export_keys, "EXPORT", "KWARTEL.TXT"))
-            # The data exports answer the dialogue of EXPORT; their yardstick
-            # is the EXPORT run of the same list.
-            data = [(fmt, best_of(args.repeat, kwartel_run(kwartel, folder, export_keys, fmt, "KWARTEL." + fmt)))
-                    for fmt in DATA_FORMATS]
-            rows[size] = (folder, k, e, data)
-            print("%9s %8d %8.3fs %9.1f %8.3fs %8.3fs %11.2f %12.2f %7d KiB" % (
-                label, entries, k[0], mb / k[0], c[0], a[0] if a else float("nan"), k[0] / c[0],
-                (a[0] / k[0]) if a else float("nan"), k[1]))
-            print("%9s %8s %8.3fs %9.1f %9s %9s %11.2f %12.2f %7d KiB   (EXPORT, the text report)" % (
-                "", "", e[0], mb / e[0], "", "", e[0] / c[0], (a[0] / e[0]) if a else float("nan"), e[1]))
-            for fmt, d in data:
-                print("%9s %8s %8.3fs %9.1f %9s %9s %11.2f %12.2f %7d KiB   (%s: %.2f times EXPORT)" % (
-                    "", "", d[0], mb / d[0], "", "", d[0] / c[0], (a[0] / d[0]) if a else float("nan"), d[1], fmt,
-                    d[0] / e[0]))
             if total != entries:
                 print("%9s   MISMATCH: the summary counts %s entries, the generator wrote %d" % ("", total, entries))
 
         print()
-        small, large = min(sizes), max(sizes)
-        if small != large:
-            print("peak memory: %d KiB at %gM, %d KiB at %gM (%+.1f%%); EXPORT %d KiB and %d KiB" % (
-                rows[small][1][1], small / (1 << 20), rows[large][1][1], large / (1 << 20),
-                100.0 * (rows[large][1][1] - rows[small][1][1]) / rows[small][1][1],
-                rows[small][2][1], rows[large][2][1]))
-            for n, fmt in enumerate(DATA_FORMATS):
-                print("peak memory of %s: %d KiB at %gM, %d KiB at %gM" % (
-                    fmt, rows[small][3][n][1][1], small / (1 << 20), rows[large][3][n][1][1], large / (1 << 20)))
+        print("Every output mode (the data files and dialers with the answers of EXPORT):")
+        print("%9s %-9s %9s %8s %10s %9s %9s %10s" % ("list", "mode", "time", "MB/s", "written", "x EXPORT", "x CSV",
+                                                      "peak RSS"))
+        for size in sizes:
+            folder = folders[size]
+            mb = os.path.getsize(os.path.join(folder, LIST_NAME)) / 1e6
+            best = side_by_side(args.repeat, [(name, kwartel_run(kwartel, folder, keys[answers], option, output))
+                                              for name, option, output, answers in modes])
+            export, csv = best["EXPORT"][0], best["CSV"][0]
+            for name, option, output, answers in modes:
+                b = best[name]
+                written = b[5] / 1e6
+                peaks[size] = max(peaks[size], b[1])
+                dialer = name in DIALERS
+                print("%9s %-9s %8.3fs %8.1f %7.1f MB %9.2f %9s %6d KiB" % (
+                    size_label(size), name, b[0], mb / b[0], written, b[0] / export,
+                    "%.2f" % (b[0] / csv) if dialer else "", b[1]))
+
+        if baseline:
+            size = min(sizes)
+            folder = folders[size]
+            print()
+            print("At %s, against %s:" % (size_label(size), args.baseline_name))
+            print("%-9s %9s %9s %7s %12s %12s" % ("mode", "before", "now", "ratio", "RSS before", "RSS now"))
+            compared = [m for m in modes if m[0] in ("Telix", "EXPORT", "CSV", "JSON")]
+            contestants = []
+            for name, option, output, answers in compared:
+                contestants.append((name + " before", kwartel_run(baseline, folder, keys[answers], option, output)))
+                contestants.append((name, kwartel_run(kwartel, folder, keys[answers], option, output)))
+            best = side_by_side(max(args.repeat, 9), contestants)
+            for name, _, _, _ in compared:
+                before, now = best[name + " before"], best[name]
+                print("%-9s %8.4fs %8.4fs %7.2f %8d KiB %8d KiB" % (name, before[0], now[0], now[0] / before[0],
+                                                                  before[1], now[1]))
+
+        print()
+        print("peak memory, the most of any run above: " +
+              ", ".join("%d KiB at %s" % (peaks[size], size_label(size)) for size in sizes))
 
         # Start-up to the first question: with no input at all, the program
         # ends (exit code 1) at the first key it awaits, the area code.
-        folder = rows[small][0]
+        folder = folders[min(sizes)]
         times = []
         for _ in range(30):
             elapsed, _, code, _, err = run([kwartel], folder)
@@ -297,19 +371,22 @@ def main():
         elif not shutil.which("tmux"):
             print("terminal run: skipped, tmux is not installed")
         else:
-            folder, k, _, _ = rows[large]
+            large = max(sizes)
+            folder = folders[large]
+            scripted = best_of(args.repeat, kwartel_run(kwartel, folder, keys["telix"]))
             with open(os.path.join(folder, "TELIX.FON"), "rb") as f:
                 scripted_bytes = f.read()
             socket = "kwartel-bench-%d" % os.getpid()
             seconds = min(tmux_run(kwartel, folder, socket, 600) for _ in range(args.repeat))
             with open(os.path.join(folder, "TELIX.FON"), "rb") as f:
                 same = f.read() == scripted_bytes
-            print("terminal run (tmux 80x25, %gM, from the last answer to the end): %.3f s against %.3f s scripted: "
-                  "%.2f times%s" % (large / (1 << 20), seconds, k[0], seconds / k[0],
+            print("terminal run (tmux 80x25, %s, from the last answer to the end): %.3f s against %.3f s scripted: "
+                  "%.2f times%s" % (size_label(large), seconds, scripted[0], seconds / scripted[0],
                                     "" if same else "  (its TELIX.FON DIFFERS from the scripted run's)"))
         print()
-        print("aims: mawk/kwartel >= 5, kwartel/cat <= 1.3, memory flat, start-up < 20 ms, terminal <= 1.5 times")
-        print("      scripted, CSV and JSON <= 1.5 times EXPORT")
+        print("aims (on at least 4 cores): at 100M mawk/kwartel >= 8 and kw/read() <= 2; at 1M a ratio <= 1.0 against")
+        print("      the previous release; CSV <= 1.2 and JSON <= 1.5 times EXPORT, the dialers <= 1.5 times CSV;")
+        print("      peak memory <= 48 MiB; start-up < 20 ms; terminal <= 1.5 times scripted")
         return 0
     except Failure as failure:
         print("bench: %s" % failure, file=sys.stderr)
