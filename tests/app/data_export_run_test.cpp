@@ -157,8 +157,6 @@ struct FormatCase {
   const char* summaryNote;
 };
 
-void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
-
 const FormatCase formats[] = {
     {"Csv", OutputMode::csvExport, &fixtureCsv, "KWARTEL.CSV  (UTF-8)", " [Naar KWARTEL.CSV!]"},
     {"Json", OutputMode::jsonExport, &fixtureJson, "KWARTEL.JSON  (UTF-8)", " [Naar KWARTEL.JSON!]"},
@@ -235,8 +233,6 @@ struct OptionCase {
   const char* file;  // what the run writes
   std::size_t records;
 };
-
-void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.name; }
 
 class AppDataExportOption : public ::testing::TestWithParam<OptionCase> {};
 

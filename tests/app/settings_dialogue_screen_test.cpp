@@ -63,8 +63,6 @@ const LookCase looks[] = {
     {"ByHand", to::byHand, 6, 1, "7:Wilt U |14:handmatig|7: de ZEB-lijst konverteren (j/|14:N|7:)?", false},
 };
 
-void PrintTo(const LookCase& c, std::ostream* os) { *os << c.name; }
-
 class AppDialogueLookTest : public ::testing::TestWithParam<LookCase> {};
 
 TEST_P(AppDialogueLookTest, ShowsTheQuestionInItsColours) {
@@ -131,8 +129,6 @@ struct ChoiceCase {
   std::vector<std::pair<int, std::string>> keptAfter;  // after so many steps
   bool withModulation = false;                         // the speed's modulation below it
 };
-
-void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 
 const char* const speeds[] = {"", "1200", "2400", "9600", "14400", "19200", "28800"};
 const char* const modulations[] = {"", "V22", "V22Bis", "V32", "V32Bis", "V32Terbo", "V34"};

@@ -150,8 +150,6 @@ const WalkCase walks[] = {
      "only24Hours", 1},
 };
 
-void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
-
 class AppDialogueWalkTest : public ::testing::TestWithParam<WalkCase> {};
 
 TEST_P(AppDialogueWalkTest, AsksTheQuestionsOfTheModeAndStoresTheAnswers) {

@@ -63,13 +63,11 @@ TEST(AppStartup, UsageScreenRowForRowWithItsColours) {
 }
 
 struct ListCase {
-  const char* what;
+  const char* name;
   std::vector<std::string> files;
   std::vector<std::string> folders;
   const char* message;  // empty: the list is found
 };
-
-void PrintTo(const ListCase& c, std::ostream* os) { *os << c.what; }
 
 class AppStartupList : public ::testing::TestWithParam<ListCase> {};
 
@@ -81,11 +79,11 @@ TEST_P(AppStartupList, FindsExactlyOneListFile) {
   EXPECT_EQ(run.run({"HELP"}), 0);
   const ScreenBuffer& screen = run.screen();
   if (*c.message == '\0') {
-    EXPECT_EQ(screenRow(screen, 6), "KWARTEL <Optie>") << c.what;
+    EXPECT_EQ(screenRow(screen, 6), "KWARTEL <Optie>") << c.name;
     return;
   }
-  EXPECT_EQ(screenRow(screen, 6), c.message) << c.what;
-  EXPECT_EQ(screenRow(screen, 7), "KWARTEL afgebroken.") << c.what;
+  EXPECT_EQ(screenRow(screen, 6), c.message) << c.name;
+  EXPECT_EQ(screenRow(screen, 7), "KWARTEL afgebroken.") << c.name;
   EXPECT_EQ(foregroundAt(screen, 1, 6), colour::lightGrey);
   EXPECT_TRUE(screen.cursorVisible());
 }
@@ -101,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, AppStartupList,
                                            ListCase{"a folder named like a list", {}, {"ZEB1.LST"}, notFound},
                                            ListCase{"a folder beside the list", {"ZEB1.LST"}, {"ZEB2.LST"}, ""},
                                            ListCase{"other files", {"ZEB.TXT", "XZEB1.LST"}, {}, notFound}),
-                         [](const auto& p) { return test::caseTitle(p.param.what); });
+                         [](const auto& p) { return test::caseTitle(p.param.name); });
 
 TEST(AppStartup, ListIsCheckedBeforeTheOption) {
   ProgramRun run;
@@ -112,12 +110,10 @@ TEST(AppStartup, ListIsCheckedBeforeTheOption) {
 }
 
 struct OptionCase {
-  const char* what;
+  const char* name;
   std::vector<std::string> arguments;
   const char* firstQuestionRow;  // what row 6 shows once the option is handled
 };
-
-void PrintTo(const OptionCase& c, std::ostream* os) { *os << c.what; }
 
 class AppStartupOption : public ::testing::TestWithParam<OptionCase> {};
 
@@ -146,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{"EDIT past 255 characters", {std::string(255, 'x') + "EDIT"}, usage},
                       OptionCase{"OFFLINE", {"OFFLINE"}, "ZEBlijst is gekonverteerd!"},
                       OptionCase{"EXPORT before OFFLINE", {"exportoffline"}, "ZEBlijst is gekonverteerd!"}),
-    [](const auto& p) { return test::caseTitle(p.param.what); });
+    [](const auto& p) { return test::caseTitle(p.param.name); });
 
 TEST(AppStartup, EditIsTestedFirstAndByContainment) {
   for (const char* option : {"EDITEXPORT", "/edit", "-Edit", "OFFLINEEDIT"}) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/named_case.h"
 #include "support/utf8_reader.h"
 
 namespace kwartel {

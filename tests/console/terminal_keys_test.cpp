@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/named_case.h"
+
 namespace kwartel {
 namespace {
 
@@ -114,8 +116,6 @@ const BytesCase bytesCases[] = {
     {"LinuxConsoleWithoutALetterIsDropped", "\x1b[[Za", {'a'}},
     {"CtrlZIsAKey", "\x1a", {26}},
 };
-
-void PrintTo(const BytesCase& c, std::ostream* os) { *os << c.name; }
 
 class ConsoleTerminalKeysTable : public ::testing::TestWithParam<BytesCase> {};
 

@@ -153,7 +153,6 @@ struct RefusalCase {
   Mode mode;
   Obstacle obstacle;
 };
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 
 std::vector<RefusalCase> refusalCases() {
   std::vector<RefusalCase> cases;
@@ -205,7 +204,6 @@ struct FolderCase {
   std::string subfolder;  // "" for the working folder
   std::string shownFolder;
 };
-void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
 
 class E2EFilesClosedFolder : public ::testing::TestWithParam<FolderCase> {};
 
@@ -272,7 +270,6 @@ struct LinkCase {
   Mode mode;
   bool dangling;
 };
-void PrintTo(const LinkCase& c, std::ostream* os) { *os << c.name; }
 
 class E2EFilesLink : public ::testing::TestWithParam<LinkCase> {};
 

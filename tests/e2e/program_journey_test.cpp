@@ -108,13 +108,11 @@ TEST_F(ProgramJourney, ResizeDuringARunRedrawsAndTheRunFinishes) {
 
 // The screens that end the program at once, as the terminal shows them.
 struct EndScreenCase {
-  const char* what;
+  const char* name;
   std::vector<std::string> files;  // of the examples, copied into a fresh folder
   std::string arguments;
   std::vector<std::string> rows;  // rows 6 on
 };
-
-void PrintTo(const EndScreenCase& c, std::ostream* os) { *os << c.what; }
 
 class ProgramJourneyEndScreen : public ::testing::TestWithParam<EndScreenCase> {};
 
@@ -132,7 +130,7 @@ TEST_P(ProgramJourneyEndScreen, StaysOnTheTerminal) {
   ASSERT_TRUE(session.waitForText("EXIT=0")) << session.screen();
   std::vector<std::string> screen = test::lines(session.screen());
   ASSERT_GE(screen.size(), 5 + c.rows.size());
-  for (std::size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(screen[5 + i], c.rows[i]) << c.what << " row " << 6 + i;
+  for (std::size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(screen[5 + i], c.rows[i]) << c.name << " row " << 6 + i;
   EXPECT_EQ(screen[5 + c.rows.size()].rfind("EXIT=0", 0), 0u) << session.screen();
 }
 
@@ -160,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "",
                       {"Meerdere ZEB-lijsten gevonden, delete de oude ZEB-lijst(en)!", "KWARTEL afgebroken."}},
         EndScreenCase{"no table", {"ZEB0101.LST"}, "", {"PTTBASIS.DAT niet gevonden!", "KWARTEL afgebroken."}}),
-    [](const auto& p) { return test::caseTitle(p.param.what); });
+    [](const auto& p) { return test::caseTitle(p.param.name); });
 
 }  // namespace
 }  // namespace kwartel

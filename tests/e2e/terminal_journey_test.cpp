@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "support/named_case.h"
 #include "support/tmux_session.h"
 
 #include <array>
@@ -99,8 +100,6 @@ struct TypedBytesCase {
   std::vector<std::string> hexChunks;  // for send-keys -H, sent 50 ms apart
   std::string keys;                    // the probe's lines that follow
 };
-
-void PrintTo(const TypedBytesCase& c, std::ostream* os) { *os << c.name; }
 
 class ConsoleTerminalJourneyTypedBytes : public ConsoleTerminalJourney,
                                          public ::testing::WithParamInterface<TypedBytesCase> {};
@@ -199,6 +198,8 @@ struct ColourCase {
   const char* term;
   bool sixteenColours;
 };
+
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.term; }
 
 class ConsoleTerminalJourneyColours : public ConsoleTerminalJourney,
                                       public ::testing::WithParamInterface<ColourCase> {};
@@ -386,8 +387,6 @@ struct EndingSignalCase {
   int signal;
 };
 
-void PrintTo(const EndingSignalCase& c, std::ostream* os) { *os << c.name; }
-
 class ConsoleTerminalJourneySignals : public ConsoleTerminalJourney,
                                       public ::testing::WithParamInterface<EndingSignalCase> {};
 
@@ -416,8 +415,6 @@ struct SuspendCase {
   const char* name;
   bool fromOutside;  // kill -TSTP instead of Ctrl-Z
 };
-
-void PrintTo(const SuspendCase& c, std::ostream* os) { *os << c.name; }
 
 class ConsoleTerminalJourneySuspend : public ConsoleTerminalJourney,
                                       public ::testing::WithParamInterface<SuspendCase> {};

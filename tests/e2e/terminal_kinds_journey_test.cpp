@@ -200,8 +200,6 @@ struct NoColourCase {
   bool colours;
 };
 
-void PrintTo(const NoColourCase& c, std::ostream* os) { *os << c.setting; }
-
 class TerminalKindsJourneyNoColour : public TerminalKindsJourney, public ::testing::WithParamInterface<NoColourCase> {};
 
 TEST_P(TerminalKindsJourneyNoColour, ColoursOnlyWithoutANonEmptyNoColor) {

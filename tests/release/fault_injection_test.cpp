@@ -62,8 +62,6 @@ struct Scenario {
   std::string finishedText;  // on the last screen of a finished session
 };
 
-void PrintTo(const Scenario& c, std::ostream* os) { *os << c.name; }
-
 const Scenario scenarios[] = {
     {"Conversion", {}, telixAnswers, "TELIX.FON", finishedRun},
     {"Report", {"EXPORT"}, exportAnswers, "KWARTEL.TXT", finishedRun},
@@ -219,8 +217,6 @@ struct FullDiskCase {
   std::string output;
 };
 
-void PrintTo(const FullDiskCase& c, std::ostream* os) { *os << c.name; }
-
 class ReleaseFullDisk : public ::testing::TestWithParam<FullDiskCase> {};
 
 TEST_P(ReleaseFullDisk, ReportsAWriteErrorAndKeepsTheOldFile) {
@@ -269,8 +265,6 @@ struct ReadOnlyCase {
   std::string subfolder;  // the folder made read-only, "" for the current one
   std::string output;
 };
-
-void PrintTo(const ReadOnlyCase& c, std::ostream* os) { *os << c.name; }
 
 class ReleaseReadOnlyFolder : public ::testing::TestWithParam<ReadOnlyCase> {};
 
@@ -401,8 +395,6 @@ struct SignalCase {
   int signal;
 };
 
-void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
-
 class ReleaseSignalMidRun : public ::testing::TestWithParam<SignalCase> {};
 
 TEST_P(ReleaseSignalMidRun, KeepsTheOldFileAndRemovesTheTemporary) {
@@ -454,8 +446,6 @@ struct QuestionCase {
   std::string shownText;
   bool hangUp;  // SIGHUP instead of Ctrl-C
 };
-
-void PrintTo(const QuestionCase& c, std::ostream* os) { *os << c.name; }
 
 class ReleaseTerminalInterrupt : public ::testing::TestWithParam<QuestionCase> {
  protected:

@@ -25,6 +25,7 @@
 #include "platform/dos_text.h"
 #include "platform/posix_file_system.h"
 #include "platform/program_end.h"
+#include "support/named_case.h"
 
 namespace kwartel::test {
 
