@@ -44,9 +44,14 @@ Keys:
   Ctrl-Z       suspends the program; fg goes on where it was
 
 Exit status:
-  0            every orderly end, stops included
-  1            scripted input ran out, an unusable terminal, or an altered
-               program file
+  0            every orderly end: a finished run, the usage screen, and a
+               stop you chose (S or Esc at a question)
+  1            input missing or unusable, after its screen: no list, several
+               lists, PTTBASIS.DAT missing, unreadable or over 200 base
+               areas, a phone directory that cannot be created; standard
+               error names the file and the reason (kwartel: FILE: why).
+               Also: scripted input ran out, an unusable terminal, or an
+               altered program file
   130          Ctrl-C
   128 + N      ended by signal N (129 SIGHUP, 143 SIGTERM, ...) once the
                terminal is restored and unfinished outputs removed

@@ -24,7 +24,9 @@ void checkOwnExecutable(RunState& state, SelfCheck& selfCheck) {
   console.write("Het programmabestand KWARTEL is veranderd, mogelijk door een virus!");
   console.lineEnd();
   console.setForeground(colour::lightGrey);
-  endAborted(console, exitAlteredProgram);
+  endAborted(console, ProgramEnd{exitAlteredProgram,
+                                 "kwartel: the program file is not as it was built (its digest does "
+                                 "not match): it may have been damaged or infected; reinstall it"});
 }
 
 // Start-up in its fixed order, then the mode the option asks for.

@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <algorithm>
+
 #include "basearea/base_area_editor.h"
 #include "console/prompts.h"
 #include "list/line_speeds.h"
@@ -41,7 +43,12 @@ void findListFile(RunState& state) {
   console.write(lists.empty() ? "ZEBxx.LST niet gevonden in huidige directory."
                               : "Meerdere ZEB-lijsten gevonden, delete de oude ZEB-lijst(en)!");
   console.lineEnd();
-  endAborted(console);
+  if (lists.empty()) endAborted(console, unusableInput(listPattern, "no BBS list in the current folder"));
+  std::sort(lists.begin(), lists.end());
+  std::string names;
+  for (const std::string& name : lists) names += (names.empty() ? "" : ", ") + name;
+  endAborted(console, unusableInput(listPattern,
+                                    std::to_string(lists.size()) + " BBS lists in the current folder (" + names + ")"));
 }
 
 void readOption(RunState& state, const std::vector<std::string>& arguments) {

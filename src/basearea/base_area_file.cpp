@@ -24,12 +24,21 @@ constexpr int cursorColumnAfterWrite = 1, cursorRowAfterWrite = 24;
 using Record = std::array<std::uint8_t, baseAreaRecordSize>;
 
 // The table messages stand in the work area and end the program; no colour
-// is set, the callers leave light grey.
-[[noreturn]] void refuseTable(Console& console, std::string_view message) {
+// is set, the callers leave light grey. The table is input the run cannot do
+// without: a script sees the stop as a failure.
+[[noreturn]] void refuseTable(Console& console, std::string_view message, std::string_view file,
+                              std::string_view reason) {
   clearWorkArea(console);
   console.write(message);
   console.lineEnd();
-  endAborted(console);
+  endAborted(console, unusableInput(file, reason));
+}
+
+constexpr std::string_view notFoundReason = "the base-area table is not in the current folder";
+constexpr std::string_view tooManyRowsReason = "the base-area table holds more than 200 base areas";
+
+[[noreturn]] void refuseUnreadable(Console& console, std::string_view file, std::string_view why) {
+  refuseTable(console, unreadableText, file, "the base-area table cannot be read: " + std::string(why));
 }
 
 // Each slot is a two's complement 16-bit number, low byte first, as the DOS
@@ -60,12 +69,13 @@ void loadBaseAreaTable(BaseAreaTable& table, Console& console, FileSystem& files
   // DOS names are case-blind: pttbasis.dat is the table too. The table is
   // only read, so it is opened for reading only and a read-only file works.
   std::optional<std::string> found = files.matchName("", baseAreaFileName);
-  if (!found) refuseTable(console, notFoundText);
+  if (!found) refuseTable(console, notFoundText, baseAreaFileName, notFoundReason);
   // DOS refused to open a folder as a file; that is not "not found".
-  if (files.isFolder(*found)) refuseTable(console, unreadableText);
+  if (files.isFolder(*found)) refuseUnreadable(console, *found, "Is a directory");
   IoStatus status;
   std::unique_ptr<File> file = files.open(*found, OpenMode::read, status);
-  if (!file) refuseTable(console, status.code == dos::fileNotFound ? notFoundText : unreadableText);
+  if (!file && status.code == dos::fileNotFound) refuseTable(console, notFoundText, *found, notFoundReason);
+  if (!file) refuseUnreadable(console, *found, status.reason);
 
   std::uint64_t bytes = 0;
   status = file->size(bytes);
@@ -73,7 +83,8 @@ void loadBaseAreaTable(BaseAreaTable& table, Console& console, FileSystem& files
   // Refused before a row is loaded: the editor would otherwise write back a
   // table shortened to the 200 rows it has room for.
   if (bytes / baseAreaRecordSize > static_cast<std::uint64_t>(BaseAreaTable::maxRows))
-    refuseTable(console, tooManyRowsText);
+    refuseTable(console, tooManyRowsText, *found,
+                std::string(tooManyRowsReason) + " (" + std::to_string(bytes / baseAreaRecordSize) + " records)");
 
   for (;;) {
     Record record{};
@@ -88,7 +99,7 @@ void loadBaseAreaTable(BaseAreaTable& table, Console& console, FileSystem& files
                              std::to_string(got) + " of " + std::to_string(baseAreaRecordSize) +
                              " bytes; the length is not a multiple of " + std::to_string(baseAreaRecordSize) + ")"};
     // The file grew after its length was taken: still never more than 200.
-    if (table.rowCount == BaseAreaTable::maxRows) refuseTable(console, tooManyRowsText);
+    if (table.rowCount == BaseAreaTable::maxRows) refuseTable(console, tooManyRowsText, *found, tooManyRowsReason);
     ++table.rowCount;
     decodeRecord(record, table.row(table.rowCount));
   }

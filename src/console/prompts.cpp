@@ -1,6 +1,7 @@
 #include "console/prompts.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/program_end.h"
 
@@ -74,17 +75,17 @@ void endProgram(Console& console, std::string message) {
   throw ProgramEnd{0, std::move(message)};
 }
 
-void endAborted(Console& console, int exitCode) {
+void endAborted(Console& console, ProgramEnd end) {
   console.write(abortedText);
   console.lineEnd();
   showCursor(console);
-  throw ProgramEnd{exitCode, {}};
+  throw end;
 }
 
-void abortRun(Console& console) {
+void abortRun(Console& console, ProgramEnd end) {
   console.setForeground(colour::lightGrey);
   clearWorkArea(console);
-  endAborted(console);
+  endAborted(console, std::move(end));
 }
 
 }  // namespace kwartel

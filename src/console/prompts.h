@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "platform/program_end.h"
 
 namespace kwartel {
 
@@ -35,10 +36,11 @@ void spaceEnterHint(Console& console);
 [[noreturn]] void endProgram(Console& console, std::string message = {});
 // "KWARTEL afgebroken." and a line end where the cursor stands, then the end:
 // the tail of every stop, abortRun's and those that keep the screen as it is.
-// A stop that a script must see as a failure gives its own exit code.
-[[noreturn]] void endAborted(Console& console, int exitCode = 0);
+// A stop that the user chose ends with 0; a stop that a script must see as a
+// failure passes its exit code and its line for standard error.
+[[noreturn]] void endAborted(Console& console, ProgramEnd end = {});
 // Light grey, clear the work area, "KWARTEL afgebroken.", end.
-[[noreturn]] void abortRun(Console& console);
+[[noreturn]] void abortRun(Console& console, ProgramEnd end = {});
 
 inline constexpr std::string_view abortedText = "KWARTEL afgebroken.";
 

@@ -126,7 +126,7 @@ void TelixDirectoryWriter::open() {
   std::string path = directoryPath(state_);
   IoStatus status;
   std::unique_ptr<ReplacementFile> file = ReplacementFile::create(state_.files, path, status);
-  if (!file) abortRun(state_.console);
+  if (!file) abortRun(state_.console, unusableInput(path, "the phone directory cannot be created: " + status.reason));
 
   // Until the run is finished the header on disk is all zero: a directory
   // with no identification and a count of 0.
@@ -205,7 +205,11 @@ void TelixDirectoryWriter::finish() {
   }
   // The finished file cannot take the old one's place: the old directory
   // stays as it was, and the run stops as when the file cannot be reopened.
-  if (result.step == CommitStep::rename) abortRun(state_.console);
+  if (result.step == CommitStep::rename)
+    abortRun(state_.console, unusableInput(out.target(),
+                                           "the finished phone directory cannot take the old one's "
+                                           "place: " +
+                                               result.status.reason));
   writeFailed((std::string("finishing the phone directory (") + commitStepName(result.step) + ")").c_str(),
               out.target(), result.status);
 }

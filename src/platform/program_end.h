@@ -4,6 +4,7 @@
 // exit() itself, so RAII closes files and removes unfinished outputs.
 
 #include <string>
+#include <string_view>
 
 namespace kwartel {
 
@@ -32,6 +33,19 @@ inline constexpr int exitInputExhausted = 1;
 // The self-check found the program file changed.
 inline constexpr int exitAlteredProgram = 1;
 inline constexpr int exitInterrupted = 130;
+
+// A stop caused by missing or unusable input (no list or several, a table
+// that is missing, unreadable or too long, a phone directory that cannot be
+// made): the screen is the DOS program's, and a script sees exit code 1 and
+// one line on standard error that names the file and says why.
+inline constexpr int exitUnusableInput = 1;
+inline ProgramEnd unusableInput(std::string_view file, std::string_view reason) {
+  std::string message = "kwartel: ";
+  message += file;
+  message += ": ";
+  message += reason;
+  return ProgramEnd{exitUnusableInput, std::move(message)};
+}
 
 // A failed file operation that no routine handles: "Runtime error N: ...",
 // exit code N.

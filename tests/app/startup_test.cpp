@@ -76,7 +76,8 @@ TEST_P(AppStartupList, FindsExactlyOneListFile) {
   ProgramRun run;
   for (const auto& name : c.files) run.folder.write(name, oneEntryList);
   for (const auto& name : c.folders) std::filesystem::create_directory(run.folder.file(name));
-  EXPECT_EQ(run.run({"HELP"}), 0);
+  // Without its one list the run cannot go on: a script must see it fail.
+  EXPECT_EQ(run.run({"HELP"}), *c.message == '\0' ? 0 : exitUnusableInput) << c.name;
   const ScreenBuffer& screen = run.screen();
   if (*c.message == '\0') {
     EXPECT_EQ(screenRow(screen, 6), "KWARTEL <Optie>") << c.name;
@@ -105,7 +106,7 @@ TEST(AppStartup, ListIsCheckedBeforeTheOption) {
   ProgramRun run;
   run.folder.write("ZEB1.LST", oneEntryList);
   run.folder.write("ZEB2.LST", oneEntryList);
-  EXPECT_EQ(run.run({"EDIT"}), 0);
+  EXPECT_EQ(run.run({"EDIT"}), exitUnusableInput);
   EXPECT_EQ(screenRow(run.screen(), 6), several);
 }
 

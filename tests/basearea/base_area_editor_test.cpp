@@ -380,7 +380,7 @@ TEST(BaseAreaEditor, StoppingWithAYesWritesTheTableOverTheLastRowScreen) {
 
 TEST(BaseAreaEditor, AMissingTableEndsTheEditorWithItsMessage) {
   ScriptedRun run("x");
-  ASSERT_EQ(runEditor(run), 0);
+  ASSERT_EQ(runEditor(run), exitUnusableInput);
   EXPECT_EQ(screenRow(run.screen(), 5), "");
   EXPECT_EQ(screenRow(run.screen(), 6), "PTTBASIS.DAT niet gevonden!");
   EXPECT_EQ(screenRow(run.screen(), 7), "KWARTEL afgebroken.");

@@ -161,30 +161,35 @@ TEST(BaseAreaFile, TwoHundredRecordsLoad) {
 }
 
 // Every refusal clears the work area, gives its message and
-// "KWARTEL afgebroken." from (1,6), and ends orderly with the cursor shown.
+// "KWARTEL afgebroken." from (1,6), and ends with the cursor shown, exit
+// code 1 and its line for standard error.
 TEST(BaseAreaFile, TablesThatCannotBeUsedEndTheProgramWithTheirMessage) {
   struct Case {
     const char* name;
     std::function<void(const test::TempFolder&)> prepare;
     const char* message;
+    const char* errorLine;
   };
   const Case cases[] = {
-      {"missing", [](const test::TempFolder&) {}, "PTTBASIS.DAT niet gevonden!"},
+      {"missing", [](const test::TempFolder&) {}, "PTTBASIS.DAT niet gevonden!",
+       "kwartel: PTTBASIS.DAT: the base-area table is not in the current folder"},
       {"missing, another table beside it",
-       [](const test::TempFolder& f) { f.write("PTTBASIS.NEW", baseAreaRecord(20)); }, "PTTBASIS.DAT niet gevonden!"},
+       [](const test::TempFolder& f) { f.write("PTTBASIS.NEW", baseAreaRecord(20)); }, "PTTBASIS.DAT niet gevonden!",
+       "kwartel: PTTBASIS.DAT: the base-area table is not in the current folder"},
       {"a folder of that name",
        [](const test::TempFolder& f) { std::filesystem::create_directory(f.file("PTTBASIS.DAT")); },
-       "Fout bij lezen PTTBASIS.DAT!"},
+       "Fout bij lezen PTTBASIS.DAT!", "kwartel: PTTBASIS.DAT: the base-area table cannot be read: Is a directory"},
       {"a folder in lower case",
        [](const test::TempFolder& f) { std::filesystem::create_directory(f.file("pttbasis.dat")); },
-       "Fout bij lezen PTTBASIS.DAT!"},
+       "Fout bij lezen PTTBASIS.DAT!", "kwartel: pttbasis.dat: the base-area table cannot be read: Is a directory"},
       {"201 records",
        [](const test::TempFolder& f) {
          std::string bytes;
          for (int r = 1; r <= 201; ++r) bytes += baseAreaRecord(r);
          f.write("PTTBASIS.DAT", bytes);
        },
-       "PTTBASIS.DAT bevat meer dan 200 basisgebieden!"},
+       "PTTBASIS.DAT bevat meer dan 200 basisgebieden!",
+       "kwartel: PTTBASIS.DAT: the base-area table holds more than 200 base areas (201 records)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -196,7 +201,10 @@ TEST(BaseAreaFile, TablesThatCannotBeUsedEndTheProgramWithTheirMessage) {
     run.console.write("text of an earlier screen");
     BaseAreaTable& table = run.state.baseAreas;
     clearBaseAreaTable(table);
-    EXPECT_EQ(test::exitCodeOf([&] { loadBaseAreaTable(table, run.console, run.files); }), 0);
+    std::optional<ProgramEnd> end = test::endOf([&] { loadBaseAreaTable(table, run.console, run.files); });
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->exitCode, exitUnusableInput);
+    EXPECT_EQ(end->message, c.errorLine);
     EXPECT_EQ(table.rowCount, 0);
     EXPECT_EQ(table.slot(1, 0), 0);
     EXPECT_EQ(screenRow(run.screen(), 6), c.message);
@@ -267,7 +275,10 @@ TEST(BaseAreaFile, AFailureAtAnyStepOfTheLoadIsReported) {
         ADD_FAILURE() << "the load reported success";
       } catch (const ProgramEnd& end) {
         EXPECT_EQ(n, 1) << "only the open has a message of its own";
-        EXPECT_EQ(end.exitCode, 0);
+        EXPECT_EQ(end.exitCode, exitUnusableInput);
+        EXPECT_EQ(end.message, code == dos::fileNotFound
+                                   ? "kwartel: PTTBASIS.DAT: the base-area table is not in the current folder"
+                                   : "kwartel: PTTBASIS.DAT: the base-area table cannot be read: injected failure");
         EXPECT_EQ(screenRow(run.screen(), 6),
                   code == dos::fileNotFound ? "PTTBASIS.DAT niet gevonden!" : "Fout bij lezen PTTBASIS.DAT!");
       } catch (const RuntimeError& error) {

@@ -341,7 +341,8 @@ TEST(E2EFiles, ABaseAreaTableThatIsANamedPipeIsUnreadableAtOnce) {
     fs::copy_file(examples + "ZEB0101.LST", folder.file("ZEB0101.LST"));
     ASSERT_EQ(::mkfifo(folder.file("PTTBASIS.DAT").c_str(), 0644), 0);
     test::BinaryResult result = runKwartel(folder.path(), mode.arguments, mode.keys);
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.exitCode, 1) << result.err;
+    EXPECT_EQ(result.err, "kwartel: PTTBASIS.DAT: the base-area table cannot be read: is a named pipe, not a file\n");
     std::vector<std::string> screen = test::outputLines(result.out);
     ASSERT_GE(screen.size(), 7u) << result.out;
     EXPECT_EQ(screen[5], "Fout bij lezen PTTBASIS.DAT!");
@@ -482,7 +483,7 @@ TEST(E2EFiles, OtherParametersAreNoHelp) {
   for (const char* parameter : {"--HELP", "-H", "--help=all", "help", "/?", "--versions"}) {
     SCOPED_TRACE(parameter);
     test::BinaryResult result = test::runBinary(KWARTEL_BINARY, {parameter}, empty.path(), "");
-    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.exitCode, 1) << result.err;
     EXPECT_TRUE(contains(result.out, "ZEBxx.LST niet gevonden in huidige directory.")) << result.out;
   }
 }

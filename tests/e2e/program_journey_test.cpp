@@ -106,12 +106,16 @@ TEST_F(ProgramJourney, ResizeDuringARunRedrawsAndTheRunFinishes) {
   expectTerminalRestored(session);
 }
 
-// The screens that end the program at once, as the terminal shows them.
+// The screens that end the program at once, as the terminal shows them;
+// after a stop for want of input, standard error's line stands below the
+// screen, before the shell's prompt.
 struct EndScreenCase {
   const char* name;
   std::vector<std::string> files;  // of the examples, copied into a fresh folder
   std::string arguments;
   std::vector<std::string> rows;  // rows 6 on
+  int exitStatus = 0;
+  std::string errorLine = {};
 };
 
 class ProgramJourneyEndScreen : public ::testing::TestWithParam<EndScreenCase> {};
@@ -127,11 +131,14 @@ TEST_P(ProgramJourneyEndScreen, StaysOnTheTerminal) {
   TmuxSession session(80, 25, "tmux-256color");
   ASSERT_TRUE(session.started());
   test::startIn(session, folder.path(), std::string(KWARTEL_BINARY) + " " + c.arguments);
-  ASSERT_TRUE(session.waitForText("EXIT=0")) << session.screen();
+  const std::string exit = "EXIT=" + std::to_string(c.exitStatus);
+  ASSERT_TRUE(session.waitForText(exit)) << session.screen();
+  std::vector<std::string> rows = c.rows;
+  if (!c.errorLine.empty()) rows.push_back(c.errorLine);
   std::vector<std::string> screen = test::lines(session.screen());
-  ASSERT_GE(screen.size(), 5 + c.rows.size());
-  for (std::size_t i = 0; i < c.rows.size(); ++i) EXPECT_EQ(screen[5 + i], c.rows[i]) << c.name << " row " << 6 + i;
-  EXPECT_EQ(screen[5 + c.rows.size()].rfind("EXIT=0", 0), 0u) << session.screen();
+  ASSERT_GE(screen.size(), 6 + rows.size()) << session.screen();
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(screen[5 + i], rows[i]) << c.name << " row " << 6 + i;
+  EXPECT_EQ(screen[5 + rows.size()].rfind(exit, 0), 0u) << session.screen();
 }
 
 TEST(ProgramJourneyUsage, OptionWordsStandInYellow) {
@@ -149,15 +156,26 @@ TEST(ProgramJourneyUsage, OptionWordsStandInYellow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, ProgramJourneyEndScreen,
-    ::testing::Values(
-        EndScreenCase{"usage", {"ZEB0101.LST"}, "HELP", test::usageRows},
-        EndScreenCase{
-            "no list", {"PTTBASIS.DAT"}, "", {"ZEBxx.LST niet gevonden in huidige directory.", "KWARTEL afgebroken."}},
-        EndScreenCase{"two lists",
-                      {"ZEB0101.LST", "ZEB2.LST"},
-                      "",
-                      {"Meerdere ZEB-lijsten gevonden, delete de oude ZEB-lijst(en)!", "KWARTEL afgebroken."}},
-        EndScreenCase{"no table", {"ZEB0101.LST"}, "", {"PTTBASIS.DAT niet gevonden!", "KWARTEL afgebroken."}}),
+    ::testing::Values(EndScreenCase{"usage", {"ZEB0101.LST"}, "HELP", test::usageRows},
+                      EndScreenCase{"no list",
+                                    {"PTTBASIS.DAT"},
+                                    "",
+                                    {"ZEBxx.LST niet gevonden in huidige directory.", "KWARTEL afgebroken."},
+                                    1,
+                                    "kwartel: ZEB*.LST: no BBS list in the current folder"},
+                      EndScreenCase{
+                          "two lists",
+                          {"ZEB0101.LST", "ZEB2.LST"},
+                          "",
+                          {"Meerdere ZEB-lijsten gevonden, delete de oude ZEB-lijst(en)!", "KWARTEL afgebroken."},
+                          1,
+                          "kwartel: ZEB*.LST: 2 BBS lists in the current folder (ZEB0101.LST, ZEB2.LST)"},
+                      EndScreenCase{"no table",
+                                    {"ZEB0101.LST"},
+                                    "",
+                                    {"PTTBASIS.DAT niet gevonden!", "KWARTEL afgebroken."},
+                                    1,
+                                    "kwartel: PTTBASIS.DAT: the base-area table is not in the current folder"}),
     [](const auto& p) { return test::caseTitle(p.param.name); });
 
 }  // namespace

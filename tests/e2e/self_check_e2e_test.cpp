@@ -42,6 +42,9 @@ TEST(PlatformSelfCheckE2E, ChangedProgramFileWarnsAndExitsWithOne) {
   changeProgram(folder);
   Outcome outcome = runCopy(folder);
   EXPECT_EQ(outcome.exitCode, 1) << folder.read("errors.out").value_or("");
+  EXPECT_EQ(folder.read("errors.out"),
+            "kwartel: the program file is not as it was built (its digest does not match): it may have been damaged "
+            "or infected; reinstall it\n");
   std::size_t at = outcome.screen.find(warning);
   ASSERT_NE(at, std::string::npos) << outcome.screen;
   EXPECT_NE(outcome.screen.find("\nKWARTEL afgebroken.\n", at), std::string::npos) << outcome.screen;

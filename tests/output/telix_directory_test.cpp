@@ -277,11 +277,14 @@ TEST(OutputTelixDirectory, AMissingTelixFolderAbortsTheRunAndWritesNothing) {
     if (name == "KWARTEL_DRIVE_C") return run.folder.path();
     return std::nullopt;
   };
-  EXPECT_EQ(test::exitCodeOf([&] {
-              TelixDirectoryWriter writer(run.state);
-              writer.open();
-            }),
-            0);
+  std::optional<ProgramEnd> end = test::endOf([&] {
+    TelixDirectoryWriter writer(run.state);
+    writer.open();
+  });
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->exitCode, exitUnusableInput);
+  EXPECT_EQ(end->message, "kwartel: " + run.folder.path() +
+                              "/GEENMAP/TELIX.FON: the phone directory cannot be created: No such file or directory");
   EXPECT_EQ(screenRow(run.screen(), 6), "KWARTEL afgebroken.");
   EXPECT_TRUE(run.folder.names().empty());
 }
@@ -334,7 +337,10 @@ TEST(OutputTelixDirectory, AFailureAtAnyStepLeavesTheOldFileAndNoTemporary) {
     } catch (const ProgramEnd& end) {
       failed = true;
       ++aborts;
-      EXPECT_EQ(end.exitCode, 0) << n;
+      // The file that cannot be made, or cannot take the old one's place.
+      EXPECT_EQ(end.exitCode, exitUnusableInput) << n;
+      EXPECT_EQ(end.message.rfind("kwartel: ", 0), 0u) << n << ": " << end.message;
+      EXPECT_NE(end.message.find("TELIX.FON: the "), std::string::npos) << n << ": " << end.message;
       EXPECT_EQ(screenRow(run.screen(), 6), "KWARTEL afgebroken.") << n;
     }
     std::string now = *run.folder.read("TELIX.FON");

@@ -154,8 +154,14 @@ TEST_P(ReleaseFaultInjection, EveryFailedOperationKeepsTheOldFileAndEndsClearly)
         continue;
       }
       EXPECT_EQ(now, oldBytes);
-      if (o.exitCode == 0) {
-        EXPECT_TRUE(contains(o.screen, abortMessage)) << o.screen;
+      if (contains(o.screen, abortMessage)) {
+        // A stop the failure caused (a table that cannot be read, an output
+        // that cannot be made or cannot take the old one's place) is no
+        // success for a script.
+        EXPECT_EQ(o.exitCode, exitUnusableInput) << o.screen;
+        EXPECT_EQ(o.err.rfind("kwartel: ", 0), 0u) << o.err;
+        EXPECT_TRUE(contains(o.err, "kwartel: PTTBASIS.DAT: ") || contains(o.err, scenario.output + ": "))
+            << "the message names no file: " << o.err;
       } else {
         EXPECT_NE(o.exitCode, exitInputExhausted) << "the failure made the program ask for more keys\n" << o.screen;
         EXPECT_EQ(o.err.rfind("Runtime error " + std::to_string(o.exitCode) + ": ", 0), 0u) << o.err;
@@ -307,7 +313,8 @@ TEST_P(ReleaseReadOnlyFolder, KeepsTheOldFileAndLeavesNothing) {
   std::vector<std::string> arguments(command.begin() + 1, command.end());
   test::BinaryResult result = test::runBinary(command.front(), arguments, run.folder.path(), c.keys);
   ::chmod(folder.c_str(), 0755);
-  bool aborted = result.exitCode == 0 && contains(result.out, abortMessage);
+  bool aborted = result.exitCode == exitUnusableInput && contains(result.out, abortMessage) &&
+                 result.err.rfind("kwartel: ", 0) == 0;
   bool error =
       result.exitCode != 0 && result.err.rfind("Runtime error " + std::to_string(result.exitCode) + ": ", 0) == 0;
   EXPECT_TRUE(aborted || error) << result.exitCode << "\n" << result.err << result.out;

@@ -219,14 +219,21 @@ inline std::string keysTitle(std::string_view keys) {
   return title.empty() ? "NoKeys" : title;
 }
 
-// Runs `step`, which may end the program: the exit code it ended with, or
-// nothing when it returned.
+// Runs `step`, which may end the program: the end (exit code and line for
+// standard error), or nothing when it returned.
 template <typename Step>
-std::optional<int> exitCodeOf(Step&& step) {
+std::optional<ProgramEnd> endOf(Step&& step) {
   try {
     step();
-  } catch (const ProgramEnd& end) { return end.exitCode; }
+  } catch (const ProgramEnd& end) { return end; }
   return std::nullopt;
+}
+// The same, only the exit code.
+template <typename Step>
+std::optional<int> exitCodeOf(Step&& step) {
+  std::optional<ProgramEnd> end = endOf(std::forward<Step>(step));
+  if (!end) return std::nullopt;
+  return end->exitCode;
 }
 
 // Text of `length` cells from (column, row), as code page 437 bytes.
