@@ -1,8 +1,6 @@
 // The CSV and JSON exports as a run makes them: the option words, the
 // screens that name the file, the records of a list, ESC on the form.
 
-#include <filesystem>
-
 #include "app/conversion_run.h"
 #include "console/prompts.h"
 #include "console/scripted_backend.h"
@@ -223,8 +221,6 @@ INSTANTIATE_TEST_SUITE_P(Formats, AppDataExport, ::testing::ValuesIn(formats),
 
 // ---- The whole program: the option words.
 
-const std::string examples = std::string(KWARTEL_SOURCE_DIR) + "/examples/";
-
 const std::string exportAnswers = test::reportDialogue();
 
 struct OptionCase {
@@ -239,8 +235,7 @@ class AppDataExportOption : public ::testing::TestWithParam<OptionCase> {};
 TEST_P(AppDataExportOption, ChoosesTheFormatShowsItsLabelAndNamesItInTheSummary) {
   const OptionCase& c = GetParam();
   test::ProgramRun run(exportAnswers);
-  for (const char* name : {"ZEB0101.LST", "PTTBASIS.DAT"})
-    std::filesystem::copy_file(examples + name, run.folder.file(name));
+  test::copyExamples(run.folder, {"ZEB0101.LST", "PTTBASIS.DAT"});
   ASSERT_EQ(run.run({c.option}), 0);
   EXPECT_EQ(run.backend.keysLeft(), 0u);
   EXPECT_EQ(run.folder.names(), (std::vector<std::string>{c.file, "PTTBASIS.DAT", "ZEB0101.LST"}));
@@ -283,8 +278,7 @@ TEST(AppDataExportOption, EditComesFirst) {
     test::ProgramRun run(
         "\x1b"
         "j");
-    for (const char* name : {"ZEB0101.LST", "PTTBASIS.DAT"})
-      std::filesystem::copy_file(examples + name, run.folder.file(name));
+    test::copyExamples(run.folder, {"ZEB0101.LST", "PTTBASIS.DAT"});
     EXPECT_EQ(run.run({option}), 0) << option;
     EXPECT_EQ(run.folder.names(), (std::vector<std::string>{"PTTBASIS.DAT", "PTTBASIS.NEW", "ZEB0101.LST"})) << option;
   }

@@ -31,7 +31,6 @@ std::string caseName(const ::testing::TestParamInfo<Case>& p) {
   return p.param.name;
 }
 
-const std::string examples = std::string(KWARTEL_SOURCE_DIR) + "/examples/";
 const std::string finishedRun = "ZEBlijst is gekonverteerd!";
 const std::string finishedEditor = "Klaar! Rename PTTBASIS.NEW naar PTTBASIS.DAT.";
 
@@ -74,9 +73,7 @@ Names namesIn(const std::string& folder) {
 }
 
 struct Folder {
-  Folder() {
-    for (const char* name : {"ZEB0101.LST", "PTTBASIS.DAT"}) fs::copy_file(examples + name, folder.file(name));
-  }
+  Folder() { test::copyExamples(folder, {"ZEB0101.LST", "PTTBASIS.DAT"}); }
   test::TempFolder folder;
 };
 
@@ -338,7 +335,7 @@ TEST(E2EFiles, ABaseAreaTableThatIsANamedPipeIsUnreadableAtOnce) {
   for (const Mode& mode : {telixMode, editorMode}) {
     SCOPED_TRACE(mode.name);
     test::TempFolder folder;
-    fs::copy_file(examples + "ZEB0101.LST", folder.file("ZEB0101.LST"));
+    test::copyExamples(folder, {"ZEB0101.LST"});
     ASSERT_EQ(::mkfifo(folder.file("PTTBASIS.DAT").c_str(), 0644), 0);
     test::BinaryResult result = runKwartel(folder.path(), mode.arguments, mode.keys);
     EXPECT_EQ(result.exitCode, 1) << result.err;
@@ -358,7 +355,7 @@ TEST(E2EFiles, ABaseAreaTableThatIsANamedPipeIsUnreadableAtOnce) {
 TEST(E2EFiles, ControlBytesOfAFileNameReachStandardErrorEscaped) {
   test::TempFolder folder;
   if (!readyForNobody(folder)) GTEST_SKIP() << "the nobody user cannot run the program";
-  fs::copy_file(examples + "PTTBASIS.DAT", folder.file("PTTBASIS.DAT"));
+  test::copyExamples(folder, {"PTTBASIS.DAT"});
   const std::string name = "ZEB\x1b]0;pwned\x07\x1b[41m.LST";
   folder.write(name, "\r\n");
   ::chmod(folder.file(name).c_str(), 0);
@@ -376,7 +373,7 @@ TEST(E2EFiles, AFileNameWithEscapeSequencesDoesNotActOnTheTerminal) {
   if (!test::haveTmux()) GTEST_SKIP() << "tmux is not installed";
   test::TempFolder folder;
   if (!readyForNobody(folder)) GTEST_SKIP() << "the nobody user cannot run the program";
-  fs::copy_file(examples + "PTTBASIS.DAT", folder.file("PTTBASIS.DAT"));
+  test::copyExamples(folder, {"PTTBASIS.DAT"});
   const std::string name = "ZEB\x1b]2;pwned\x07\x1b[41m.LST";
   folder.write(name, "\r\n");
   ::chmod(folder.file(name).c_str(), 0);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <filesystem>
 
 #include "support/test_support.h"
 #include "support/tmux_session.h"
@@ -124,10 +123,7 @@ TEST_P(ProgramJourneyEndScreen, StaysOnTheTerminal) {
   if (!test::haveTmux()) GTEST_SKIP() << "tmux is not installed";
   const EndScreenCase& c = GetParam();
   test::TempFolder folder;
-  for (const auto& name : c.files) {
-    std::string source = name == "ZEB2.LST" ? "ZEB0101.LST" : name;
-    std::filesystem::copy_file(std::string(KWARTEL_SOURCE_DIR) + "/examples/" + source, folder.file(name));
-  }
+  for (const auto& name : c.files) test::copyExample(folder, name == "ZEB2.LST" ? "ZEB0101.LST" : name, name);
   TmuxSession session(80, 25, "tmux-256color");
   ASSERT_TRUE(session.started());
   test::startIn(session, folder.path(), std::string(KWARTEL_BINARY) + " " + c.arguments);

@@ -41,8 +41,6 @@ std::string caseName(const ::testing::TestParamInfo<Case>& p) {
   return p.param.name;
 }
 
-const std::string examples = std::string(KWARTEL_SOURCE_DIR) + "/examples/";
-
 const std::string telixAnswers = test::telixDialogue() + test::overwriteOldDirectory;
 const std::string exportAnswers = test::reportDialogue();
 // The editor: slot 3 of the first row becomes 555, then a key per row.
@@ -73,16 +71,11 @@ const Scenario scenarios[] = {
 std::string oldBytesOf(const std::string& output) { return "the user's old " + output + "\r\n\x1a"; }
 
 void populate(const test::TempFolder& folder, const Scenario& scenario) {
-  for (const char* name : {"ZEB0101.LST", "PTTBASIS.DAT"})
-    std::filesystem::copy_file(examples + name, folder.file(name));
+  test::copyExamples(folder, {"ZEB0101.LST", "PTTBASIS.DAT"});
   folder.write(scenario.output, oldBytesOf(scenario.output));
 }
 
-std::string exampleBaseAreas() {
-  test::TempFolder scratch;
-  std::filesystem::copy_file(examples + "PTTBASIS.DAT", scratch.file("PTTBASIS.DAT"));
-  return scratch.read("PTTBASIS.DAT").value();
-}
+std::string exampleBaseAreas() { return test::exampleBytes("PTTBASIS.DAT"); }
 
 struct Outcome {
   int exitCode = -1;
@@ -195,8 +188,8 @@ struct BinaryFolder {
     if (entries > 0)
       folder.write("ZEB0101.LST", generatedList(entries));
     else
-      std::filesystem::copy_file(examples + "ZEB0101.LST", folder.file("ZEB0101.LST"));
-    std::filesystem::copy_file(examples + "PTTBASIS.DAT", folder.file("PTTBASIS.DAT"));
+      test::copyExamples(folder, {"ZEB0101.LST"});
+    test::copyExamples(folder, {"PTTBASIS.DAT"});
   }
   test::TempFolder folder;
 };
@@ -458,8 +451,7 @@ class ReleaseTerminalInterrupt : public ::testing::TestWithParam<QuestionCase> {
  protected:
   void SetUp() override {
     if (!test::haveTmux()) GTEST_SKIP() << "tmux is not installed";
-    for (const char* name : {"ZEB0101.LST", "PTTBASIS.DAT"})
-      std::filesystem::copy_file(examples + name, folder.file(name));
+    test::copyExamples(folder, {"ZEB0101.LST", "PTTBASIS.DAT"});
     folder.write("TELIX.FON", oldBytesOf("TELIX.FON"));
   }
   test::TempFolder folder;

@@ -138,10 +138,29 @@ inline void makeSocketAt(const std::string& path) {
   ::close(fd);
 }
 
-// Copies the named files of the examples folder into `folder`.
-inline void copyExamples(const TempFolder& folder, const std::vector<std::string>& names) {
-  for (const auto& name : names)
-    std::filesystem::copy_file(std::string(KWARTEL_SOURCE_DIR) + "/examples/" + name, folder.file(name));
+inline std::string examplePath(const std::string& name) {
+  return std::string(KWARTEL_SOURCE_DIR) + "/examples/" + name;
+}
+// The bytes of a file of the examples folder (the test fails without it).
+inline std::string exampleBytes(const std::string& name) {
+  std::ifstream in(examplePath(name), std::ios::binary);
+  EXPECT_TRUE(in) << "no " << examplePath(name);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+// Copies a file of the examples into `folder` under the name `as`: on disk
+// with its permissions, as a user's copy has them; into anything else that
+// writes a file by name, its bytes.
+inline void copyExample(const TempFolder& folder, const std::string& name, const std::string& as) {
+  std::filesystem::copy_file(examplePath(name), folder.file(as));
+}
+template <typename Folder>
+void copyExample(const Folder& folder, const std::string& name, const std::string& as) {
+  folder.write(as, exampleBytes(name));
+}
+// Copies the named files of the examples into `folder`.
+template <typename Folder>
+void copyExamples(const Folder& folder, const std::vector<std::string>& names) {
+  for (const auto& name : names) copyExample(folder, name, name);
 }
 
 // The defaults of the selection's questions that every run asks, from the
