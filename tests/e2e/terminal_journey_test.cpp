@@ -9,17 +9,19 @@
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include "support/named_case.h"
-#include "support/tmux_session.h"
 
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/named_case.h"
+#include "support/tmux_session.h"
 
 namespace kwartel {
 namespace {
@@ -35,15 +37,44 @@ using test::TmuxSession;
 const std::string probe = KWARTEL_TERMINAL_PROBE;
 const std::string probeReady = "Druk op toetsen; q stopt.";
 
+// Whether a screen shows `text`; whether it starts with it.
+std::function<bool(const std::string&)> shows(std::string text) {
+  return [text = std::move(text)](const std::string& screen) { return screen.find(text) != std::string::npos; };
+}
+std::function<bool(const std::string&)> showsAtTop(std::string text) {
+  return [text = std::move(text)](const std::string& screen) { return screen.rfind(text, 0) == 0; };
+}
+
+// How a journey's session starts.
+struct ProbeStart {
+  int columns = 80;
+  int rows = 25;
+  std::string term = "tmux-256color";
+  std::string environment = {};  // more settings for the session's shell
+  std::string arguments = {};    // the probe's
+  // What shows that the probe is ready; a journey in a small window waits
+  // for the request to enlarge it instead.
+  std::function<bool(const std::string&)> ready = shows(probeReady);
+};
+
+// Every journey starts the same way: a fresh session, the probe started in
+// its shell with the exit status echoed after it, and a wait until the probe
+// is ready.
 class ConsoleTerminalJourney : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
   }
-  // The probe started in the session's shell, its exit status echoed after it.
-  static void startProbe(TmuxSession& session, const std::string& arguments = "") {
-    session.type("clear; " + probe + (arguments.empty() ? "" : " " + arguments) + "; echo EXIT=$?");
+  // Wrapped in ASSERT_NO_FATAL_FAILURE: a journey that cannot start ends
+  // there. The session is probeSession afterwards.
+  void startProbe(const ProbeStart& how = {}) {
+    probeSession.emplace(how.columns, how.rows, how.term, how.environment);
+    ASSERT_TRUE(probeSession->started());
+    probeSession->type("clear; " + probe + (how.arguments.empty() ? "" : " " + how.arguments) + "; echo EXIT=$?");
+    ASSERT_TRUE(probeSession->waitFor(how.ready)) << probeSession->screen();
   }
+  std::optional<TmuxSession> probeSession;
+
   // The probe's process under the session's shell; empty when there is none.
   static std::string probePid(TmuxSession& session) {
     std::string pid = run("pgrep -P " + session.display("#{pane_pid}") + " -f kwartel_terminal_probe | head -n 1");
@@ -53,10 +84,8 @@ class ConsoleTerminalJourney : public ::testing::Test {
 };
 
 TEST_F(ConsoleTerminalJourney, EscGives27AtOnce) {
-  TmuxSession session(80, 25, "tmux-256color");
-  ASSERT_TRUE(session.started());
-  startProbe(session);
-  ASSERT_TRUE(session.waitForText(probeReady)) << session.screen();
+  ASSERT_NO_FATAL_FAILURE(startProbe());
+  TmuxSession& session = *probeSession;
   session.send("Escape");
   // ncurses on its own waits a whole second after an Esc.
   EXPECT_TRUE(session.waitForText("KEY 27", 700ms)) << session.screen();
@@ -65,20 +94,16 @@ TEST_F(ConsoleTerminalJourney, EscGives27AtOnce) {
 }
 
 TEST_F(ConsoleTerminalJourney, AnEscdelayOfTheUserWins) {
-  TmuxSession session(80, 25, "tmux-256color", "ESCDELAY=1500");
-  ASSERT_TRUE(session.started());
-  startProbe(session);
-  ASSERT_TRUE(session.waitForText(probeReady)) << session.screen();
+  ASSERT_NO_FATAL_FAILURE(startProbe({.environment = "ESCDELAY=1500"}));
+  TmuxSession& session = *probeSession;
   session.send("Escape");
   EXPECT_FALSE(session.waitForText("KEY 27", 600ms)) << "the user's Esc delay was not kept";
   EXPECT_TRUE(session.waitForText("KEY 27")) << session.screen();
 }
 
 TEST_F(ConsoleTerminalJourney, SpecialKeysGiveZeroThenTheScanCodeOnTheNextRead) {
-  TmuxSession session(80, 25, "tmux-256color");
-  ASSERT_TRUE(session.started());
-  startProbe(session);
-  ASSERT_TRUE(session.waitForText(probeReady)) << session.screen();
+  ASSERT_NO_FATAL_FAILURE(startProbe());
+  TmuxSession& session = *probeSession;
   session.send("Up");
   EXPECT_TRUE(session.waitForText("KEY 0\nKEY 72\n")) << session.screen();
   session.send("F1");
@@ -106,10 +131,8 @@ class ConsoleTerminalJourneyTypedBytes : public ConsoleTerminalJourney,
 
 TEST_P(ConsoleTerminalJourneyTypedBytes, AreKeysAndLeaveEnterEscAndCtrlCWorking) {
   const TypedBytesCase& c = GetParam();
-  TmuxSession session(80, 25, "tmux-256color");
-  ASSERT_TRUE(session.started());
-  startProbe(session);
-  ASSERT_TRUE(session.waitForText(probeReady)) << session.screen();
+  ASSERT_NO_FATAL_FAILURE(startProbe());
+  TmuxSession& session = *probeSession;
   for (std::size_t i = 0; i < c.hexChunks.size(); ++i) {
     if (i > 0) std::this_thread::sleep_for(50ms);
     session.send("-H " + c.hexChunks[i]);
@@ -206,10 +229,8 @@ class ConsoleTerminalJourneyColours : public ConsoleTerminalJourney,
 
 TEST_P(ConsoleTerminalJourneyColours, TheBannerIsWhiteOnBlueAndTheTextsHaveTheirColours) {
   const ColourCase& c = GetParam();
-  TmuxSession session(80, 25, c.term);
-  ASSERT_TRUE(session.started());
-  startProbe(session);
-  ASSERT_TRUE(session.waitForText(probeReady)) << session.screen();
+  ASSERT_NO_FATAL_FAILURE(startProbe({.term = c.term}));
+  TmuxSession& session = *probeSession;
   std::vector<std::string> text = lines(session.screen());
   ASSERT_GE(text.size(), 7u);
   EXPECT_EQ(
@@ -253,10 +274,8 @@ INSTANTIATE_TEST_SUITE_P(ConsoleTerminalJourney, ConsoleTerminalJourneyColours,
                          });
 
 TEST_F(ConsoleTerminalJourney, CtrlCEndsWith130AndRestoresTheTerminalWithTheLastScreenVisible) {
-  TmuxSession session(80, 25, "tmux-256color");
-  ASSERT_TRUE(session.started());
-  startProbe(session);
-  ASSERT_TRUE(session.waitForText(probeReady)) << session.screen();
+  ASSERT_NO_FATAL_FAILURE(startProbe());
+  TmuxSession& session = *probeSession;
   session.send("a");
   ASSERT_TRUE(session.waitForText("KEY 97")) << session.screen();
   session.send("C-c");
@@ -274,10 +293,8 @@ TEST_F(ConsoleTerminalJourney, CtrlCEndsWith130AndRestoresTheTerminalWithTheLast
 }
 
 TEST_F(ConsoleTerminalJourney, AnOrderlyEndLeavesTheScreenAndPutsThePromptBelowIt) {
-  TmuxSession session(80, 25, "tmux-256color");
-  ASSERT_TRUE(session.started());
-  startProbe(session);
-  ASSERT_TRUE(session.waitForText(probeReady)) << session.screen();
+  ASSERT_NO_FATAL_FAILURE(startProbe());
+  TmuxSession& session = *probeSession;
   session.send("q");
   ASSERT_TRUE(session.waitForText("EXIT=0")) << session.screen();
   std::vector<std::string> text = lines(session.screen());
@@ -289,10 +306,8 @@ TEST_F(ConsoleTerminalJourney, AnOrderlyEndLeavesTheScreenAndPutsThePromptBelowI
 }
 
 TEST_F(ConsoleTerminalJourney, ASmallTerminalAsksFor80x25AndShowsTheScreenAfterAResize) {
-  TmuxSession session(40, 10, "tmux-256color");
-  ASSERT_TRUE(session.started());
-  startProbe(session);
-  ASSERT_TRUE(session.waitForText("minstens 80x25")) << session.screen();
+  ASSERT_NO_FATAL_FAILURE(startProbe({.columns = 40, .rows = 10, .ready = shows("minstens 80x25")}));
+  TmuxSession& session = *probeSession;
   EXPECT_EQ(session.screen().find("KWARTEL 4.00"), std::string::npos);
   session.send("x");  // the user cannot see a question: the key is dropped
   session.resize(80, 25);
@@ -312,10 +327,8 @@ TEST_F(ConsoleTerminalJourney, ASmallTerminalAsksFor80x25AndShowsTheScreenAfterA
 }
 
 TEST_F(ConsoleTerminalJourney, On24RowsRow25InUseShowsRows2To25AndOtherwiseRows1To24) {
-  TmuxSession session(80, 24, "tmux-256color");
-  ASSERT_TRUE(session.started());
-  startProbe(session);
-  ASSERT_TRUE(session.waitForText(probeReady)) << session.screen();
+  ASSERT_NO_FATAL_FAILURE(startProbe({.rows = 24}));
+  TmuxSession& session = *probeSession;
   auto topIs = [](const std::string& start) {
     return [start](const std::string& s) { return s.rfind(start, 0) == 0; };
   };
@@ -360,10 +373,8 @@ class ConsoleTerminalJourneyTooSmall : public ConsoleTerminalJourney,
 
 TEST_P(ConsoleTerminalJourneyTooSmall, TheRequestIsCutToTheWidth) {
   const TooSmallCase& c = GetParam();
-  TmuxSession session(c.columns, c.rows, "tmux-256color");
-  ASSERT_TRUE(session.started());
-  startProbe(session);
-  ASSERT_TRUE(session.waitFor([&](const std::string& s) { return s.rfind(c.request[0], 0) == 0; })) << session.screen();
+  ASSERT_NO_FATAL_FAILURE(startProbe({.columns = c.columns, .rows = c.rows, .ready = showsAtTop(c.request[0])}));
+  TmuxSession& session = *probeSession;
   std::vector<std::string> text = lines(session.screen());
   ASSERT_GE(text.size(), 2u);
   EXPECT_EQ(text[0], c.request[0]);
@@ -391,10 +402,8 @@ class ConsoleTerminalJourneySignals : public ConsoleTerminalJourney,
                                       public ::testing::WithParamInterface<EndingSignalCase> {};
 
 TEST_P(ConsoleTerminalJourneySignals, EndTheProgramWithTheSignalsStatusAndTheTerminalRestored) {
-  TmuxSession session(80, 25, "tmux-256color");
-  ASSERT_TRUE(session.started());
-  startProbe(session);
-  ASSERT_TRUE(session.waitForText(probeReady)) << session.screen();
+  ASSERT_NO_FATAL_FAILURE(startProbe());
+  TmuxSession& session = *probeSession;
   std::string pid = probePid(session);
   ASSERT_FALSE(pid.empty()) << "no probe process under the shell " << session.display("#{pane_pid}");
   run("kill -" + std::to_string(GetParam().signal) + " " + pid);
@@ -420,10 +429,8 @@ class ConsoleTerminalJourneySuspend : public ConsoleTerminalJourney,
                                       public ::testing::WithParamInterface<SuspendCase> {};
 
 TEST_P(ConsoleTerminalJourneySuspend, StopsWithTheTerminalRestoredAndFgRedrawsTheScreen) {
-  TmuxSession session(80, 25, "tmux-256color");
-  ASSERT_TRUE(session.started());
-  startProbe(session);
-  ASSERT_TRUE(session.waitForText(probeReady)) << session.screen();
+  ASSERT_NO_FATAL_FAILURE(startProbe());
+  TmuxSession& session = *probeSession;
   session.send("a");
   ASSERT_TRUE(session.waitForText("KEY 97")) << session.screen();
   if (GetParam().fromOutside) {
@@ -462,10 +469,8 @@ INSTANTIATE_TEST_SUITE_P(ConsoleTerminalJourney, ConsoleTerminalJourneySuspend,
                          [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(ConsoleTerminalJourney, ABusyCountShowsItsLastValue) {
-  TmuxSession session(80, 25, "tmux-256color");
-  ASSERT_TRUE(session.started());
-  startProbe(session, "count 300000");
-  ASSERT_TRUE(session.waitForText(probeReady)) << session.screen();
+  ASSERT_NO_FATAL_FAILURE(startProbe({.arguments = "count 300000"}));
+  TmuxSession& session = *probeSession;
   EXPECT_TRUE(session.waitForText("Teller: 300000")) << session.screen();
   session.send("q");
   EXPECT_TRUE(session.waitForText("EXIT=0")) << session.screen();
