@@ -22,6 +22,14 @@ constexpr char endOfFileMark = 26;  // DOS editors ended text files with ^Z
 
 }  // namespace
 
+std::optional<LineEnd> lineEndOf(std::string_view firstBytes) {
+  for (char c : firstBytes) {
+    if (c == lineFeed) return LineEnd::lineFeed;
+    if (c == carriageReturn || c == endOfFileMark) return LineEnd::carriageReturn;
+  }
+  return std::nullopt;
+}
+
 DosTextReader::DosTextReader(std::unique_ptr<File> file, std::string name, std::size_t bufferSize)
     : file_(std::move(file)), name_(std::move(name)), buffer_(bufferSize > 0 ? bufferSize : 1) {}
 
@@ -36,21 +44,27 @@ bool DosTextReader::fill() {
   return got != 0;
 }
 
+void DosTextReader::decideLineEnd() {
+  const std::optional<LineEnd> decided = lineEndOf(std::string_view(buffer_.data() + position_, filled_ - position_));
+  if (decided) lineEnd_ = static_cast<char>(*decided);
+}
+
 // Where the line that starts at position_ ends within the buffer: at its
-// carriage return, at the byte 26 that ends the file, or at the end of the
-// buffer. With SSE2 (every x86-64 has it) sixteen bytes at a time are
-// compared with both; the rest, and every byte without SSE2, is tested eight
-// bytes at a time for a control byte (both are one), and only those are
-// looked at one by one.
+// line end byte `End`, at the byte 26 that ends the file, or at the end of
+// the buffer. With SSE2 (every x86-64 has it) sixteen bytes at a time are
+// compared with both; the rest, and every byte without SSE2, is tested
+// eight bytes at a time for a control byte (both are one), and only those
+// are looked at one by one.
+template <char End>
 std::size_t DosTextReader::lineEnd() const {
   const char* const data = buffer_.data();
   std::size_t at = position_;
 #if defined(__SSE2__)
-  const __m128i returns = _mm_set1_epi8(carriageReturn);
+  const __m128i ends = _mm_set1_epi8(End);
   const __m128i marks26 = _mm_set1_epi8(endOfFileMark);
   for (; at + sizeof(__m128i) <= filled_; at += sizeof(__m128i)) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, returns), _mm_cmpeq_epi8(bytes, marks26));
+    const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(bytes, ends), _mm_cmpeq_epi8(bytes, marks26));
     const auto found = static_cast<unsigned>(_mm_movemask_epi8(hits));
     if (found != 0) return at + static_cast<std::size_t>(std::countr_zero(found));
   }
@@ -58,33 +72,54 @@ std::size_t DosTextReader::lineEnd() const {
   for (; at + sizeof(std::uint64_t) <= filled_; at += sizeof(std::uint64_t)) {
     for (std::uint64_t marks = bytesBelow(eightBytesAt(data + at), ' '); marks != 0; marks &= marks - 1) {
       const std::size_t k = at + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
-      if (data[k] == carriageReturn || data[k] == endOfFileMark) return k;
+      if (data[k] == End || data[k] == endOfFileMark) return k;
     }
   }
   for (; at < filled_; ++at)
-    if (data[at] == carriageReturn || data[at] == endOfFileMark) return at;
+    if (data[at] == End || data[at] == endOfFileMark) return at;
   return filled_;
 }
 
+// Most lines lie whole in the buffer, their line end and the byte after it
+// included: one search and one copy. The copy may read on past the line
+// into the rest of the buffer, whose bytes are all set (the vector was made
+// with them), and never beyond it. False, and nothing read, for any other.
+template <char End>
+bool DosTextReader::readLineInBuffer(BoundedText<255>& line) {
+  const std::size_t end = lineEnd<End>();
+  if (end + 1 >= filled_ || buffer_[end] != End) return false;
+  std::size_t length = end - position_;
+  if constexpr (End == lineFeed) {
+    if (length > 0 && buffer_[end - 1] == carriageReturn) --length;
+  }
+  line.assignFromBlocks(std::string_view(buffer_.data() + position_, length), buffer_.size() - position_);
+  position_ = end + 1;
+  if constexpr (End == carriageReturn) {
+    if (buffer_[position_] == lineFeed) ++position_;
+  }
+  return true;
+}
+
 void DosTextReader::readLine(BoundedText<255>& line) {
-  // Most lines lie whole in the buffer, their carriage return and the byte
-  // after it included: one search and one copy. The copy may read on past
-  // the line into the rest of the buffer, whose bytes are all set (the
-  // vector was made with them), and never beyond it.
   if (position_ < filled_) {
-    const std::size_t end = lineEnd();
-    if (end + 1 < filled_ && buffer_[end] == carriageReturn) {
-      line.assignFromBlocks(std::string_view(buffer_.data() + position_, end - position_), buffer_.size() - position_);
-      position_ = end + 1;
-      if (buffer_[position_] == lineFeed) ++position_;
+    if (lineEnd_ == carriageReturn) {
+      if (readLineInBuffer<carriageReturn>(line)) return;
+    } else if (lineEnd_ == lineFeed && readLineInBuffer<lineFeed>(line)) {
       return;
     }
   }
   line.clear();
+  std::size_t length = 0;  // of the whole line, also past the bytes kept
+  char last = 0;           // the line's last byte so far
   for (;;) {
     if (position_ == filled_ && !fill()) return;
-    std::size_t end = lineEnd();
+    if (lineEnd_ == 0) decideLineEnd();
+    const std::size_t end = lineEnd_ == lineFeed ? lineEnd<lineFeed>() : lineEnd<carriageReturn>();
     line.append(std::string_view(buffer_.data() + position_, end - position_));
+    if (end > position_) {
+      length += end - position_;
+      last = buffer_[end - 1];
+    }
     if (end == filled_) {
       position_ = filled_;
       continue;
@@ -96,6 +131,12 @@ void DosTextReader::readLine(BoundedText<255>& line) {
       return;
     }
     position_ = end + 1;
+    if (lineEnd_ == lineFeed) {
+      // The carriage return of a CR LF, which may lie in an earlier buffer;
+      // a line cut before it never kept it.
+      if (last == carriageReturn && length <= line.capacity) line.resize(length - 1);
+      return;
+    }
     if (position_ == filled_ && !fill()) return;
     if (buffer_[position_] == lineFeed) ++position_;
     return;

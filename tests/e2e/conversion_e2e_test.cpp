@@ -128,6 +128,49 @@ TEST(E2EConversion, ExportWithManualSelectionWritesTheChosenBlocks) {
   EXPECT_EQ(example.folder.names(), (std::vector<std::string>{"KWARTEL.TXT", "PTTBASIS.DAT", "ZEB0101.LST"}));
 }
 
+// The example as a Unix tool leaves it (dos2unix, a git checkout): every
+// CR LF a LF alone.
+std::string withLineFeeds(std::string list) {
+  std::string converted;
+  for (std::size_t at = 0; at < list.size(); ++at)
+    if (!(list[at] == '\r' && at + 1 < list.size() && list[at + 1] == '\n')) converted.push_back(list[at]);
+  return converted;
+}
+
+TEST(E2EConversion, TheExampleWithUnixLineEndsGivesTheSameFiles) {
+  struct Output {
+    const char* option;
+    std::string answers;
+    const char* file;
+  };
+  const Output outputs[] = {
+      {"", test::telixDialogue(), "TELIX.FON"},
+      {"EXPORT", test::reportDialogue(), "KWARTEL.TXT"},
+      {"CSV", test::reportDialogue(), "KWARTEL.CSV"},
+      {"JSON", test::reportDialogue(), "KWARTEL.JSON"},
+      {"OFFLINE", "", "KWARTEL.TXT"},
+  };
+  for (const Output& o : outputs) {
+    ExampleRun dos, unix;
+    const std::string list = dos.folder.read("ZEB0101.LST").value_or("");
+    ASSERT_NE(list.find("\r\n"), std::string::npos);
+    unix.folder.write("ZEB0101.LST", withLineFeeds(list));
+    std::vector<std::string> arguments;
+    if (*o.option) arguments.push_back(o.option);
+    const test::BinaryResult fromDos = dos.run(o.answers, arguments);
+    const test::BinaryResult fromUnix = unix.run(o.answers, arguments);
+    ASSERT_EQ(fromDos.exitCode, 0) << o.file << fromDos.err;
+    EXPECT_EQ(fromUnix.exitCode, 0) << o.file << fromUnix.err;
+    EXPECT_NE(fromDos.out.find("Totaal aantal BBS-en       : 10"), std::string::npos) << fromDos.out;
+    EXPECT_EQ(outputLines(fromUnix.out), outputLines(fromDos.out)) << o.option;
+    const std::optional<std::string> written = dos.folder.read(o.file);
+    ASSERT_TRUE(written.has_value()) << o.file;
+    const std::optional<std::string> fromLineFeeds = unix.folder.read(o.file);
+    EXPECT_TRUE(fromLineFeeds == written) << o.option << " " << o.file << ": " << fromLineFeeds.value_or("").size()
+                                          << " bytes, from CR LF " << written->size();
+  }
+}
+
 TEST(E2EConversion, UsageScreenForAnUnknownOption) {
   ExampleRun example;
   test::BinaryResult result = example.run("", {"HELP"});
