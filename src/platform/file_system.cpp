@@ -1,6 +1,21 @@
 #include "platform/file_system.h"
 
+#include "platform/program_end.h"
+
 namespace kwartel {
+
+IoStatus File::link(const std::string&) { return IoStatus{dos::invalidHandle, "the file has a name already"}; }
+
+std::unique_ptr<File> FileSystem::openUnnamed(const std::string&, IoStatus& status, const std::string&) {
+  status = {};
+  return nullptr;
+}
+
+std::string FileSystem::resolveLinks(const std::string& path) {
+  std::string file;
+  followLinks(path, file);
+  return file;
+}
 
 std::string folderOf(const std::string& path) {
   std::size_t slash = path.rfind('/');

@@ -35,6 +35,10 @@ class File {
   virtual void startWriteBack() {}
   // Closing twice is harmless; the destructor closes an open file unchecked.
   virtual IoStatus close() = 0;
+  // Gives a file made without a name (FileSystem::openUnnamed) the name
+  // `path` in the folder it was made in; file exists (80) when the name is
+  // taken. Files that have a name have nothing to gain from it.
+  virtual IoStatus link(const std::string& path);
 };
 
 enum class OpenMode {
@@ -52,6 +56,12 @@ class FileSystem {
   // the new file takes (empty: the usual defaults).
   virtual std::unique_ptr<File> open(const std::string& path, OpenMode mode, IoStatus& status,
                                      const std::string& permissionsFrom = {}) = 0;
+  // A new file in `folder` that has no name until File::link gives it one,
+  // so that nothing is left of it when the process dies first; otherwise as
+  // open with createNew. nullptr with `status` fine: the file system cannot
+  // make such files (here), and a named one must do.
+  virtual std::unique_ptr<File> openUnnamed(const std::string& folder, IoStatus& status,
+                                            const std::string& permissionsFrom = {});
   virtual IoStatus rename(const std::string& from, const std::string& to) = 0;
   virtual IoStatus remove(const std::string& path) = 0;
   // Makes a rename in `folder` ("" is the working folder) durable.
@@ -70,8 +80,17 @@ class FileSystem {
 
   // The file a symbolic link at `path` finally names: links to links are
   // followed, a relative target is read from the link's own folder, and the
-  // named file need not exist. `path` itself when it is no link.
-  virtual std::string resolveLinks(const std::string& path) = 0;
+  // named file need not exist; `path` itself when it is no link. Refused,
+  // with `file` the link where it stopped: a link in a folder that is
+  // sticky and that everyone may write (as /tmp) that belongs neither to
+  // the user nor to the folder's owner, as anyone may have planted it
+  // (access denied, 5: the rule the system keeps for an open through a
+  // link, fs.protected_symlinks, which a rename onto the file the link
+  // names passes by); and a 41st link in a row (3, where the system gives
+  // up too).
+  virtual IoStatus followLinks(const std::string& path, std::string& file) = 0;
+  // followLinks where only the file matters: where the links stop.
+  std::string resolveLinks(const std::string& path);
   // Whether an output may take the place of `path`: fine when nothing is
   // there or it is an ordinary file the user may write; otherwise access
   // denied (5) with the reason (a folder, pipe, device or socket, or a file

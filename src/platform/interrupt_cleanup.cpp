@@ -112,6 +112,14 @@ void removeTemporary(const char* hostPath) {
 
 void setRestoreHook(RestoreHook hook) { restoreHook.store(hook); }
 
+SignalsHeld::SignalsHeld() {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &previous_);
+}
+
+SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+
 void installHandlers() {
   if (handlersInstalled.exchange(true)) return;
   std::vector<int> handled(std::begin(terminatingSignals), std::end(terminatingSignals));

@@ -6,6 +6,8 @@
 // signal handler cannot reach the run's state object. Everything here is
 // async-signal-safe.
 
+#include <signal.h>
+
 namespace kwartel::interrupt {
 
 // Temporary files to unlink on an interrupt. Paths are host paths.
@@ -26,6 +28,19 @@ void installHandlers();
 
 // Unlinks the registered temporaries now (used by the handler and by tests).
 void removeAllTemporaries();
+
+// Holds back every signal that can be held while it lives, so that making
+// a temporary file's name and adding it to the list above are one step.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 
 // Job control for a full-screen back end. The handlers of SIGTSTP and
 // SIGCONT only note the signal; the back end looks at the notes between

@@ -94,7 +94,9 @@ std::vector<std::string> folderEntries(const std::string& hostFolder) {
 
 class PosixFile : public File {
  public:
-  explicit PosixFile(int fd) : fd_(fd) {}
+  // `unnamedIn`: the file system whose paths name the file, for one made
+  // without a name; nullptr for a file that has one.
+  explicit PosixFile(int fd, const PosixFileSystem* unnamedIn = nullptr) : fd_(fd), unnamedIn_(unnamedIn) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -177,9 +179,52 @@ class PosixFile : public File {
     return {};
   }
 
+  IoStatus link(const std::string& path) override {
+    if (fd_ < 0) return notOpen();
+    if (unnamedIn_ == nullptr) return File::link(path);
+    std::string host = unnamedIn_->hostPath(path);
+    // The way through /proc needs no privilege, unlike AT_EMPTY_PATH;
+    // openUnnamed made sure it is there.
+    std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, host.c_str(), AT_SYMLINK_FOLLOW) != 0)
+      return pathFailure(host, errno, true);
+    unnamedIn_ = nullptr;
+    return {};
+  }
+
  private:
   int fd_;
+  const PosixFileSystem* unnamedIn_;
 };
+
+// The permission bits, owner and group a new file takes from the file it
+// replaces, as `open` with createNew and `openUnnamed` give them.
+struct PermissionsModel {
+  bool found = false;
+  struct stat info {};
+  mode_t permissions() const { return found ? info.st_mode & 0777 : 0666; }
+};
+
+PermissionsModel permissionsModel(const std::string& hostFrom) {
+  PermissionsModel model;
+  if (!hostFrom.empty()) model.found = ::stat(hostFrom.c_str(), &model.info) == 0;
+  return model;
+}
+
+// 0, or the errno of the step that failed.
+int takePermissions(int fd, const struct stat& created, const PermissionsModel& model) {
+  if (!model.found) return 0;
+  // The replacement belongs to whom the old file belonged, where the user
+  // may give it away (root may; others only to a group they are in): a
+  // run as root must not take a user's file from them. The owner first,
+  // as a change of owner clears the set-id bits that fchmod then sets.
+  if ((model.info.st_uid != created.st_uid || model.info.st_gid != created.st_gid) &&
+      ::fchown(fd, model.info.st_uid, model.info.st_gid) != 0 && errno != EPERM)
+    return errno;
+  // The umask must not narrow the permissions of the file being replaced.
+  if (::fchmod(fd, model.permissions()) != 0) return errno;
+  return 0;
+}
 
 }  // namespace
 
@@ -233,17 +278,10 @@ std::unique_ptr<File> PosixFileSystem::open(const std::string& path, OpenMode mo
     case OpenMode::createNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
   }
 
-  bool copyPermissions = false;
-  mode_t permissions = 0666;
-  struct stat model {};
-  if (mode == OpenMode::createNew && !permissionsFrom.empty()) {
-    if (::stat(hostPath(permissionsFrom).c_str(), &model) == 0) {
-      copyPermissions = true;
-      permissions = model.st_mode & 0777;
-    }
-  }
+  PermissionsModel model;
+  if (mode == OpenMode::createNew) model = permissionsModel(permissionsFrom.empty() ? "" : hostPath(permissionsFrom));
 
-  int fd = ::open(host.c_str(), flags, permissions);
+  int fd = ::open(host.c_str(), flags, model.permissions());
   if (fd < 0) {
     status = pathFailure(host, errno, writing);
     return nullptr;
@@ -269,26 +307,43 @@ std::unique_ptr<File> PosixFileSystem::open(const std::string& path, OpenMode mo
     int fileFlags = ::fcntl(fd, F_GETFL);
     if (fileFlags >= 0) ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK);
   }
-  if (copyPermissions) {
-    auto undo = [&](int error) {
-      file.reset();
-      ::unlink(host.c_str());
-      status = failure(dosErrorFromErrno(error, true), error);
-    };
-    // The replacement belongs to whom the old file belonged, where the user
-    // may give it away (root may; others only to a group they are in): a
-    // run as root must not take a user's file from them. The owner first,
-    // as a change of owner clears the set-id bits that fchmod then sets.
-    if ((model.st_uid != info.st_uid || model.st_gid != info.st_gid) && ::fchown(fd, model.st_uid, model.st_gid) != 0 &&
-        errno != EPERM) {
-      undo(errno);
-      return nullptr;
-    }
-    // The umask must not narrow the permissions of the file being replaced.
-    if (::fchmod(fd, permissions) != 0) {
-      undo(errno);
-      return nullptr;
-    }
+  if (int error = takePermissions(fd, info, model)) {
+    file.reset();
+    ::unlink(host.c_str());
+    status = failure(dosErrorFromErrno(error, true), error);
+    return nullptr;
+  }
+  return file;
+}
+
+std::unique_ptr<File> PosixFileSystem::openUnnamed(const std::string& folder, IoStatus& status,
+                                                   const std::string& permissionsFrom) {
+  status = {};
+  std::string host = hostPath(folder);
+  PermissionsModel model = permissionsModel(permissionsFrom.empty() ? "" : hostPath(permissionsFrom));
+  int fd = ::open(host.empty() ? "." : host.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, model.permissions());
+  if (fd < 0) {
+    int error = errno;
+    // The file system (or the kernel, which then takes O_TMPFILE for the
+    // O_DIRECTORY in it) makes no unnamed files.
+    if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL) return nullptr;
+    // ENOENT: the folder, not a file in it, is what is missing.
+    status = failure(error == ENOENT ? dos::pathNotFound : dosErrorFromErrno(error, true), error);
+    return nullptr;
+  }
+  auto file = std::make_unique<PosixFile>(fd, this);
+  // Without /proc the file could only be named with a privilege
+  // (AT_EMPTY_PATH): better a named file from the start than none at all.
+  struct stat self {};
+  if (::lstat(("/proc/self/fd/" + std::to_string(fd)).c_str(), &self) != 0) return nullptr;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    status = failure(dosErrorFromErrno(errno, true), errno);
+    return nullptr;
+  }
+  if (int error = takePermissions(fd, info, model)) {
+    status = failure(dosErrorFromErrno(error, true), error);
+    return nullptr;
   }
   return file;
 }
@@ -355,16 +410,37 @@ std::optional<std::string> PosixFileSystem::matchName(const std::string& folder,
 
 bool PosixFileSystem::isFolder(const std::string& path) { return folderExists(hostPath(path)); }
 
-std::string PosixFileSystem::resolveLinks(const std::string& path) {
-  std::string current = path;
+IoStatus PosixFileSystem::followLinks(const std::string& path, std::string& file) {
+  file = path;
+  const uid_t user = ::geteuid();
   std::vector<char> target(PATH_MAX);
-  for (int hop = 0; hop < maxLinkHops; ++hop) {
-    ssize_t n = ::readlink(hostPath(current).c_str(), target.data(), target.size());
-    if (n <= 0 || static_cast<std::size_t>(n) >= target.size()) return current;
+  for (int hop = 0;; ++hop) {
+    std::string host = hostPath(file);
+    struct stat link {};
+    // Nothing there, or a folder on the way that is missing or closed:
+    // creating the file says which.
+    if (::lstat(host.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return {};
+    if (hop == maxLinkHops) return failure(dosErrorFromErrno(ELOOP, true), ELOOP);
+    // As the system decides for an open through the link, whatever
+    // fs.protected_symlinks says: in a folder where anyone may make a
+    // link, only one of the user's or of the folder's owner is trusted.
+    std::string folder = folderOf(host);
+    struct stat folderInfo {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &folderInfo) != 0)
+      return failure(dosErrorFromErrno(errno, true), errno);
+    constexpr mode_t shared = S_ISVTX | S_IWOTH;
+    if ((folderInfo.st_mode & shared) == shared && link.st_uid != user && link.st_uid != folderInfo.st_uid) {
+      const char* planted = "another user's link in a shared folder";
+      if (hop == 0) return IoStatus{dos::accessDenied, std::string("is ") + planted};
+      return IoStatus{dos::accessDenied, "leads through " + file + ", " + planted};
+    }
+    ssize_t n = ::readlink(host.c_str(), target.data(), target.size());
+    if (n < 0) return failure(dosErrorFromErrno(errno, true), errno);
+    if (static_cast<std::size_t>(n) >= target.size())
+      return failure(dosErrorFromErrno(ENAMETOOLONG, true), ENAMETOOLONG);
     std::string next(target.data(), static_cast<std::size_t>(n));
-    current = next.front() == '/' ? next : joinPath(folderOf(current), next);
+    file = !next.empty() && next.front() == '/' ? next : joinPath(folderOf(file), next);
   }
-  return current;
 }
 
 IoStatus PosixFileSystem::checkReplaceable(const std::string& path) {

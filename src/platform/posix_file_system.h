@@ -12,13 +12,15 @@ class PosixFileSystem : public FileSystem {
 
   std::unique_ptr<File> open(const std::string& path, OpenMode mode, IoStatus& status,
                              const std::string& permissionsFrom = {}) override;
+  std::unique_ptr<File> openUnnamed(const std::string& folder, IoStatus& status,
+                                    const std::string& permissionsFrom = {}) override;
   IoStatus rename(const std::string& from, const std::string& to) override;
   IoStatus remove(const std::string& path) override;
   IoStatus syncFolder(const std::string& folder) override;
   std::vector<std::string> findFiles(const std::string& folder, const std::string& pattern) override;
   std::optional<std::string> matchName(const std::string& folder, const std::string& name) override;
   bool isFolder(const std::string& path) override;
-  std::string resolveLinks(const std::string& path) override;
+  IoStatus followLinks(const std::string& path, std::string& file) override;
   IoStatus checkReplaceable(const std::string& path) override;
   IoStatus checkFolderWritable(const std::string& folder) override;
 

@@ -32,6 +32,11 @@ constexpr std::uint64_t writeBackStep = 4 << 20;
 
 IoStatus notOpen() { return IoStatus{dos::fileNotOpen, "file not open"}; }
 
+std::mt19937_64 seededRandom() {
+  std::random_device seed;
+  return std::mt19937_64((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
+}
+
 }  // namespace
 
 const char* commitStepName(CommitStep step) {
@@ -39,6 +44,7 @@ const char* commitStepName(CommitStep step) {
     case CommitStep::none: return "";
     case CommitStep::write: return "write";
     case CommitStep::sync: return "sync";
+    case CommitStep::link: return "link";
     case CommitStep::close: return "close";
     case CommitStep::rename: return "rename";
     case CommitStep::folderSync: return "folder sync";
@@ -52,25 +58,32 @@ std::string folderSyncWarning(const std::string& file, const IoStatus& status) {
          (folder.empty() ? std::string(".") : folder) + ": " + status.reason + ")";
 }
 
-void ReplacementFile::checkTarget(FileSystem& files, const std::string& target) {
-  std::string file = files.resolveLinks(target);
-  IoStatus status = files.checkReplaceable(file);
+std::string ReplacementFile::checkedFile(FileSystem& files, const std::string& target) {
+  std::string file;
+  IoStatus status = files.followLinks(target, file);
   if (!status.ok()) throw fileError(FileAccess::writing, "replacing the file", target, status);
-  // The temporary file is made beside the file: a folder that may not be
-  // written would let the run go to the end and then fail.
+  status = files.checkReplaceable(file);
+  if (!status.ok()) throw fileError(FileAccess::writing, "replacing the file", target, status);
+  // The new file is made beside the file: a folder that may not be written
+  // would let the run go to the end and then fail.
   std::string folder = folderOf(file);
   status = files.checkFolderWritable(folder);
   if (!status.ok())
     throw fileError(FileAccess::writing, "creating a file in the folder", folder.empty() ? "." : folder, status);
+  return file;
 }
+
+void ReplacementFile::checkTarget(FileSystem& files, const std::string& target) { checkedFile(files, target); }
 
 std::unique_ptr<ReplacementFile> ReplacementFile::create(FileSystem& files, const std::string& target,
                                                          IoStatus& status) {
-  checkTarget(files, target);
-  // A link stays a link: the file it leads to is the one replaced.
-  std::string file = files.resolveLinks(target);
-  std::random_device seed;
-  std::mt19937_64 random((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
+  // A link stays a link: the file it leads to is the one replaced. The
+  // links are read once, here, and the checks hold for what was read.
+  std::string file = checkedFile(files, target);
+  auto unnamed = files.openUnnamed(folderOf(file), status, file);
+  if (unnamed) return std::unique_ptr<ReplacementFile>(new ReplacementFile(files, file, {}, std::move(unnamed)));
+  if (!status.ok()) return nullptr;
+  std::mt19937_64 random = seededRandom();
   for (int attempt = 0; attempt < maxAttempts; ++attempt) {
     std::string temporary = temporaryNameFor(file, random);
     auto created = files.open(temporary, OpenMode::createNew, status, file);
@@ -114,6 +127,15 @@ ReplacementFile::CommitResult ReplacementFile::commit() {
     discard();
     return {status, CommitStep::sync};
   }
+  // The name comes last, so that only a crash in the moment before the
+  // rename can leave the temporary file behind.
+  if (temporary_.empty()) {
+    status = giveTemporaryName();
+    if (!status.ok()) {
+      discard();
+      return {status, CommitStep::link};
+    }
+  }
   status = file_->close();
   file_.reset();
   if (!status.ok()) {
@@ -132,6 +154,26 @@ ReplacementFile::CommitResult ReplacementFile::commit() {
   return {};
 }
 
+IoStatus ReplacementFile::giveTemporaryName() {
+  std::mt19937_64 random = seededRandom();
+  IoStatus status;
+  for (int attempt = 0; attempt < maxAttempts; ++attempt) {
+    std::string temporary = temporaryNameFor(target_, random);
+    std::string host = files_.hostPath(temporary);
+    // A signal between the link and the entry in the handler's list would
+    // leave the name behind.
+    interrupt::SignalsHeld held;
+    status = file_->link(temporary);
+    if (status.ok()) {
+      interrupt::addTemporary(host.c_str());
+      temporary_ = std::move(temporary);
+      return {};
+    }
+    if (status.code != dos::fileExists) return status;
+  }
+  return status;
+}
+
 void ReplacementFile::discard() {
   if (done_) return;
   done_ = true;
@@ -139,6 +181,8 @@ void ReplacementFile::discard() {
     file_->close();
     file_.reset();
   }
+  // A file that never had a name went when it was closed.
+  if (temporary_.empty()) return;
   files_.remove(temporary_);
   interrupt::removeTemporary(files_.hostPath(temporary_).c_str());
 }

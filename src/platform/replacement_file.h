@@ -1,13 +1,17 @@
 #pragma once
 // An output that replaces a user's file only when it is finished: the bytes
-// go to a temporary file created exclusively beside the target (with the old
-// file's permissions, owner and group where the user may give them), and
-// commit() syncs it, closes it with the close checked, renames it over the
-// target and syncs the folder. Until then the old file is untouched; a
-// destroyed, uncommitted replacement removes its temporary file, and so does
-// the interrupt handler (interrupt_cleanup.h). A target that is a symbolic
-// link stays one: the file it names is replaced. A hard link to the old file
-// keeps the old bytes, as with every replacement by rename.
+// go to a new file beside the target, made without a name where the file
+// system can (so that nothing is left of it when the process is killed or
+// the power fails), else created exclusively under a temporary name; either
+// way with the old file's permissions, owner and group where the user may
+// give them. commit() syncs it, gives it its temporary name (if it has
+// none yet), closes it with the close checked, renames it over the target
+// and syncs the folder. Until then the old file is untouched; a destroyed,
+// uncommitted replacement removes its temporary file, and so does the
+// interrupt handler (interrupt_cleanup.h). A target that is a symbolic link
+// stays one: the file it names is replaced, unless the link may have been
+// planted by another user (FileSystem::followLinks). A hard link to the old
+// file keeps the old bytes, as with every replacement by rename.
 
 #include <cstdint>
 #include <memory>
@@ -18,8 +22,8 @@
 namespace kwartel {
 
 // The steps of putting the new file in place, for messages.
-enum class CommitStep { none, write, sync, close, rename, folderSync };
-// "write", "sync", "close", "rename", "folder sync" ("" for none).
+enum class CommitStep { none, write, sync, link, close, rename, folderSync };
+// "write", "sync", "link", "close", "rename", "folder sync" ("" for none).
 const char* commitStepName(CommitStep step);
 
 // The line for standard error when the new file is in place but its
@@ -31,10 +35,11 @@ class ReplacementFile {
   // Refuses, with a run-time error naming the file or the folder and the
   // reason (5, access denied), a target that no output can replace: a
   // folder, pipe, device or socket (itself or where its links lead), a file
-  // the user may not write, or one in a folder the user may not write. A
-  // target that does not exist passes.
+  // the user may not write, or one in a folder the user may not write; and
+  // a link that is not followed (5, or 3 for too many in a row). A target
+  // that does not exist passes.
   static void checkTarget(FileSystem& files, const std::string& target);
-  // checkTarget, then creates the temporary file beside the file the target
+  // checkTarget, then creates the new file beside the file the target
   // names (beside the file a link leads to); nullptr with `status` set when
   // it cannot be made.
   static std::unique_ptr<ReplacementFile> create(FileSystem& files, const std::string& target, IoStatus& status);
@@ -58,9 +63,13 @@ class ReplacementFile {
 
   // The file that is replaced: the target, or the file its links lead to.
   const std::string& target() const { return target_; }
+  // The temporary file's name; "" while it has none.
   const std::string& temporaryPath() const { return temporary_; }
 
  private:
+  // The file that `target` names, once checkTarget's checks hold for it.
+  static std::string checkedFile(FileSystem& files, const std::string& target);
+  IoStatus giveTemporaryName();
   ReplacementFile(FileSystem& files, std::string target, std::string temporary, std::unique_ptr<File> file);
   FileSystem& files_;
   std::string target_;

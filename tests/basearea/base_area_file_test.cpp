@@ -41,7 +41,7 @@ class RecordingFileSystem : public FileSystem {
     return inner_.matchName(folder, name);
   }
   bool isFolder(const std::string& path) override { return inner_.isFolder(path); }
-  std::string resolveLinks(const std::string& path) override { return inner_.resolveLinks(path); }
+  IoStatus followLinks(const std::string& path, std::string& file) override { return inner_.followLinks(path, file); }
   IoStatus checkReplaceable(const std::string& path) override { return inner_.checkReplaceable(path); }
   IoStatus checkFolderWritable(const std::string& folder) override { return inner_.checkFolderWritable(folder); }
   std::string hostPath(const std::string& path) const override { return inner_.hostPath(path); }

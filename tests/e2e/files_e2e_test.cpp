@@ -298,6 +298,119 @@ INSTANTIATE_TEST_SUITE_P(Outputs, E2EFilesLink,
                                            LinkCase{"DanglingEditor", editorMode, true}),
                          caseName<LinkCase>);
 
+// ---- Links in a shared folder (sticky and world-writable, as /tmp).
+
+// Another user plants an output's name there as a link to the victim's
+// file, or to a name where the victim may create one; the victim's run
+// must not follow it, whether the victim is root or not. A link of the
+// victim's own is followed as anywhere else.
+constexpr uid_t otherUser = 4243;  // the one who plants the link; needs no account
+
+const Mode jsonMode{"Json", {"JSON"}, exportAnswers, "KWARTEL.JSON", finishedRun};
+const Mode everyOutput[] = {telixMode, exportMode, csvMode, jsonMode, editorMode};
+
+struct SharedLinkCase {
+  std::string name;
+  Mode mode;
+  bool dangling;      // the link names a file that does not exist yet
+  bool planted;       // the link belongs to the other user, not to the victim
+  bool unprivileged;  // the victim is the nobody user rather than root
+};
+std::vector<SharedLinkCase> sharedLinkCases() {
+  std::vector<SharedLinkCase> cases;
+  for (const Mode& mode : everyOutput) {
+    std::string m = mode.name;
+    cases.push_back({m + "PlantedLinkToAFile", mode, false, true, false});
+    cases.push_back({m + "PlantedLinkToAFileOfAnUnprivilegedUser", mode, false, true, true});
+    cases.push_back({m + "PlantedLinkToNoFileYet", mode, true, true, false});
+    cases.push_back({m + "OwnLinkToAFile", mode, false, false, false});
+    cases.push_back({m + "OwnLinkOfAnUnprivilegedUser", mode, false, false, true});
+  }
+  return cases;
+}
+
+class E2EFilesSharedFolderLink : public ::testing::TestWithParam<SharedLinkCase> {};
+
+TEST_P(E2EFilesSharedFolderLink, IsFollowedOnlyWhenItIsTheUsersOwn) {
+  const SharedLinkCase& c = GetParam();
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make links that belong to two other users";
+  test::TempFolder top;
+  if (c.unprivileged && !readyForNobody(top)) GTEST_SKIP() << "the nobody user cannot run the program";
+  ::chmod(top.path().c_str(), 0755);
+  const uid_t victim = c.unprivileged ? 65534 : 0;
+  const std::string shared = top.file("shared");
+  const std::string home = top.file("home");
+  fs::create_directories(shared);
+  fs::create_directories(home);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  ASSERT_EQ(::chown(home.c_str(), victim, victim), 0);
+  for (const char* name : {"ZEB0101.LST", "PTTBASIS.DAT"}) test::copyExample(top, name, std::string("shared/") + name);
+  const std::string victimsFile = home + "/.bashrc";
+  const std::string oldBytes = oldBytesOf(c.mode.output);
+  if (!c.dangling) {
+    std::ofstream(victimsFile, std::ios::binary) << oldBytes;
+    ASSERT_EQ(::chown(victimsFile.c_str(), victim, victim), 0);
+  }
+  const std::string link = shared + "/" + c.mode.output;
+  fs::create_symlink(victimsFile, link);
+  const uid_t linkOwner = c.planted ? otherUser : victim;
+  ASSERT_EQ(::lchown(link.c_str(), linkOwner, linkOwner), 0);
+  const Names sharedBefore = namesIn(shared);
+
+  test::BinaryResult result = runKwartel(shared, c.mode.arguments, c.mode.keys, c.unprivileged);
+
+  EXPECT_EQ(fs::read_symlink(link).string(), victimsFile) << "the link was replaced";
+  EXPECT_EQ(namesIn(shared), sharedBefore) << "a temporary file was left";
+  if (c.planted) {
+    EXPECT_EQ(result.exitCode, 5) << result.err << result.out;
+    EXPECT_EQ(result.err, "Runtime error 5: replacing the file (" + c.mode.output +
+                              ": is another user's link in a shared folder)\n");
+    EXPECT_FALSE(contains(result.out, c.mode.finished)) << result.out;
+    EXPECT_EQ(namesIn(home), c.dangling ? Names{} : Names{".bashrc"});
+    if (!c.dangling) { EXPECT_EQ(bytesOf(victimsFile), oldBytes); }
+  } else {
+    EXPECT_EQ(result.exitCode, 0) << result.err << result.out;
+    EXPECT_TRUE(contains(result.out, c.mode.finished)) << result.out;
+    EXPECT_EQ(namesIn(home), Names{".bashrc"});
+    std::string now = bytesOf(victimsFile);
+    EXPECT_NE(now, oldBytes);
+    EXPECT_NE(now, "(no file)");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, E2EFilesSharedFolderLink, ::testing::ValuesIn(sharedLinkCases()),
+                         caseName<SharedLinkCase>);
+
+// A chain longer than the 40 links the system follows is refused as links
+// in a ring are (run-time error 3): nothing is written at its 40th link nor
+// at its end. 40 links are still followed.
+TEST(E2EFiles, AChainOfMoreThanFortyLinksIsRefusedLikeARing) {
+  for (int links : {40, 41, 45}) {
+    SCOPED_TRACE(std::to_string(links) + " links");
+    Folder run;
+    fs::create_directory(run.folder.file("chain"));
+    run.folder.write("chain/end", oldBytesOf("KWARTEL.TXT"));
+    // KWARTEL.TXT -> chain/1 -> chain/2 ... -> chain/end
+    for (int i = 1; i <= links; ++i) {
+      std::string from = i == 1 ? run.folder.file("KWARTEL.TXT") : run.folder.file("chain/" + std::to_string(i - 1));
+      std::string to = i == links ? run.folder.file("chain/end") : run.folder.file("chain/" + std::to_string(i));
+      fs::create_symlink(to, from);
+    }
+    const Names before = namesIn(run.folder.file("chain"));
+    test::BinaryResult result = runKwartel(run.folder.path(), exportMode.arguments, exportMode.keys);
+    EXPECT_EQ(namesIn(run.folder.file("chain")), before) << "a link was replaced or a temporary left";
+    for (int i = 1; i < links; ++i) EXPECT_TRUE(fs::is_symlink(run.folder.file("chain/" + std::to_string(i)))) << i;
+    if (links <= 40) {
+      EXPECT_EQ(result.exitCode, 0) << result.err;
+      EXPECT_NE(bytesOf(run.folder.file("chain/end")), oldBytesOf("KWARTEL.TXT"));
+    } else {
+      EXPECT_EQ(result.exitCode, 3) << result.err << result.out;
+      EXPECT_EQ(result.err, "Runtime error 3: replacing the file (KWARTEL.TXT: Too many levels of symbolic links)\n");
+      EXPECT_EQ(bytesOf(run.folder.file("chain/end")), oldBytesOf("KWARTEL.TXT"));
+    }
+  }
+}
+
 // A run as root must not take a user's file from them.
 TEST(E2EFiles, TheNewFileKeepsTheOwnerGroupAndModeOfTheOld) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";

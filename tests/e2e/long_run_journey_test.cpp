@@ -109,10 +109,10 @@ TEST_F(ProgramLongRunJourney, CtrlZStopsTheRunAndAfterFgItFinishes) {
   startTheRun(session);
   session.send("C-z");
   ASSERT_TRUE(session.waitForText("Stopped")) << session.screen();
-  // Stopped half-way: the old directory is still there, beside the
-  // temporary file of the new one.
+  // Stopped half-way: the old directory is still there, and the new one
+  // has no name yet (or a temporary one, where it cannot be made without).
   EXPECT_EQ(folder.read("TELIX.FON"), oldDirectory);
-  EXPECT_EQ(folder.names().size(), 4u);
+  EXPECT_EQ(folder.names().size(), test::namesWhileWriting(folder, 3));
   test::expectTerminalRestored(session);
   session.type("fg >/dev/null; echo RESUMED=$?");
   ASSERT_TRUE(session.waitForText("RESUMED=0", 20s)) << session.screen();

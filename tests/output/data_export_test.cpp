@@ -249,7 +249,7 @@ TEST(OutputDataExport, ReplacesAnOldFileOnlyWhenFinishedWhateverTheCaseOfItsName
     writer.open();
     writer.write();
     EXPECT_EQ(run.folder.read(lower), "oud\r\n");
-    EXPECT_EQ(run.folder.names().size(), 2u);
+    EXPECT_EQ(run.folder.names().size(), test::namesWhileWriting(run.folder, 1));
     writer.finish();
     EXPECT_EQ(run.folder.names(), std::vector<std::string>{lower});
     EXPECT_NE(run.folder.read(lower), "oud\r\n");
@@ -285,7 +285,7 @@ TEST(OutputDataExport, StoppingPartWayLeavesTheOldFileAndNoTemporary) {
       auto writer = std::make_unique<DataExportWriter>(run.state, format);
       writer->open();
       writer->write();
-      ASSERT_EQ(run.folder.names().size(), 2u);
+      ASSERT_EQ(run.folder.names().size(), test::namesWhileWriting(run.folder, 1));
       if (interrupted)
         interrupt::removeAllTemporaries();
       else

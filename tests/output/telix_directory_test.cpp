@@ -238,7 +238,7 @@ TEST(OutputTelixDirectory, StoppingPartWayLeavesTheOldFileAndNoTemporary) {
     auto writer = std::make_unique<TelixDirectoryWriter>(run.state);
     writer->open();
     writeEntryNamed(run.state, *writer, "Nooit af");
-    ASSERT_EQ(run.folder.names().size(), 2u) << interrupted;
+    ASSERT_EQ(run.folder.names().size(), test::namesWhileWriting(run.folder, 1)) << interrupted;
     if (interrupted)
       interrupt::removeAllTemporaries();
     else

@@ -124,7 +124,7 @@ TEST(OutputTextExport, StoppingPartWayLeavesTheOldReportAndNoTemporary) {
     auto writer = std::make_unique<TextExportWriter>(run.state);
     writer->open();
     writer->write();
-    ASSERT_EQ(run.folder.names().size(), 2u) << interrupted;
+    ASSERT_EQ(run.folder.names().size(), test::namesWhileWriting(run.folder, 1)) << interrupted;
     if (interrupted)
       interrupt::removeAllTemporaries();
     else

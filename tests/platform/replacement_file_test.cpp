@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -29,25 +30,59 @@ unsigned permissionsOf(const std::string& path) {
   return info.st_mode & 07777;
 }
 
-TEST(PlatformReplacementFile, OldFileUntouchedUntilCommitThenReplacedWithItsPermissions) {
+// The file layer over a test folder, making the new file without a name
+// (where the file system can) or named from the start (as where it cannot).
+struct FileLayer {
+  FileLayer(const test::TempFolder& folder, bool unnamed) : posix(folder.path()), files(posix) {
+    files.makeUnnamedFiles(unnamed);
+  }
+  PosixFileSystem posix;
+  FailingFileSystem files;
+};
+
+// The tests of this fixture run both ways.
+class PlatformReplacementFileEitherWay : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (!unnamed()) return;
+    test::TempFolder probe;
+    PosixFileSystem files(probe.path());
+    IoStatus status;
+    if (!files.openUnnamed("", status))
+      GTEST_SKIP() << "the test folder's file system makes no unnamed files (O_TMPFILE) " << status.reason;
+  }
+  bool unnamed() const { return GetParam(); }
+  // The names in the folder while the new file is written: the old file,
+  // and the temporary file when it has a name from the start.
+  std::size_t namesWhileWriting(std::size_t oldFiles) const { return oldFiles + (unnamed() ? 0 : 1); }
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, PlatformReplacementFileEitherWay, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Unnamed" : "Named"; });
+
+TEST_P(PlatformReplacementFileEitherWay, OldFileUntouchedUntilCommitThenReplacedWithItsPermissions) {
   test::TempFolder folder;
   folder.write("TELIX.FON", "old contents");
   ASSERT_EQ(::chmod(folder.file("TELIX.FON").c_str(), 0640), 0);
-  PosixFileSystem files(folder.path());
+  FileLayer layer(folder, unnamed());
+  FileSystem& files = layer.files;
 
   IoStatus status;
   auto output = ReplacementFile::create(files, "TELIX.FON", status);
   ASSERT_NE(output, nullptr) << status.reason;
-  EXPECT_EQ(folderOf(output->temporaryPath()), "");
-  EXPECT_EQ(permissionsOf(folder.file(output->temporaryPath())), 0640u);
+  // A named temporary has the permissions from the start.
+  EXPECT_EQ(output->temporaryPath().empty(), unnamed()) << output->temporaryPath();
+  if (!unnamed()) { EXPECT_EQ(permissionsOf(folder.file(output->temporaryPath())), 0640u); }
   ASSERT_TRUE(output->write(newBytes.data(), newBytes.size()).ok());
   ASSERT_TRUE(output->seek(0).ok());
   ASSERT_TRUE(output->write("\x41", 1).ok());
   EXPECT_EQ(folder.read("TELIX.FON"), "old contents");
-  EXPECT_EQ(folder.names().size(), 2u);
+  EXPECT_EQ(folder.names().size(), namesWhileWriting(1));
 
   auto result = output->commit();
   EXPECT_TRUE(result.status.ok()) << commitStepName(result.step) << ": " << result.status.reason;
+  EXPECT_EQ(folderOf(output->temporaryPath()), "");
+  EXPECT_EQ(nameOf(output->temporaryPath()).rfind("TELIX.FON.kwartel-", 0), 0u) << output->temporaryPath();
   std::string expected = newBytes;
   expected[0] = '\x41';
   EXPECT_EQ(folder.read("TELIX.FON"), expected);
@@ -59,16 +94,16 @@ TEST(PlatformReplacementFile, OldFileUntouchedUntilCommitThenReplacedWithItsPerm
   EXPECT_EQ(folder.read("TELIX.FON"), expected);
 }
 
-TEST(PlatformReplacementFile, CreatesATargetThatDidNotExistInAFolder) {
+TEST_P(PlatformReplacementFileEitherWay, CreatesATargetThatDidNotExistInAFolder) {
   test::TempFolder folder;
   std::filesystem::create_directory(folder.file("telix"));
-  PosixFileSystem files(folder.path());
+  FileLayer layer(folder, unnamed());
   IoStatus status;
-  auto output = ReplacementFile::create(files, "telix/NEW.FON", status);
+  auto output = ReplacementFile::create(layer.files, "telix/NEW.FON", status);
   ASSERT_NE(output, nullptr) << status.reason;
-  EXPECT_EQ(folderOf(output->temporaryPath()), "telix");
   ASSERT_TRUE(output->write("abc", 3).ok());
   EXPECT_TRUE(output->commit().status.ok());
+  EXPECT_EQ(folderOf(output->temporaryPath()), "telix");
   EXPECT_EQ(folder.read("telix/NEW.FON"), "abc");
   Names inTelix;
   for (const auto& entry : std::filesystem::directory_iterator(folder.file("telix")))
@@ -76,21 +111,21 @@ TEST(PlatformReplacementFile, CreatesATargetThatDidNotExistInAFolder) {
   EXPECT_EQ(inTelix, Names{"NEW.FON"});
 }
 
-TEST(PlatformReplacementFile, DestroyedOrDiscardedWithoutCommitLeavesOnlyTheOldFile) {
+TEST_P(PlatformReplacementFileEitherWay, DestroyedOrDiscardedWithoutCommitLeavesOnlyTheOldFile) {
   test::TempFolder folder;
   folder.write("KWARTEL.TXT", "old report");
-  PosixFileSystem files(folder.path());
+  FileLayer layer(folder, unnamed());
   IoStatus status;
   {
-    auto output = ReplacementFile::create(files, "KWARTEL.TXT", status);
+    auto output = ReplacementFile::create(layer.files, "KWARTEL.TXT", status);
     ASSERT_NE(output, nullptr);
     output->write("half", 4);
-    EXPECT_EQ(folder.names().size(), 2u);
+    EXPECT_EQ(folder.names().size(), namesWhileWriting(1));
   }
   EXPECT_EQ(folder.names(), Names{"KWARTEL.TXT"});
   EXPECT_EQ(folder.read("KWARTEL.TXT"), "old report");
 
-  auto output = ReplacementFile::create(files, "KWARTEL.TXT", status);
+  auto output = ReplacementFile::create(layer.files, "KWARTEL.TXT", status);
   ASSERT_NE(output, nullptr);
   output->discard();
   EXPECT_EQ(folder.names(), Names{"KWARTEL.TXT"});
@@ -98,28 +133,28 @@ TEST(PlatformReplacementFile, DestroyedOrDiscardedWithoutCommitLeavesOnlyTheOldF
   EXPECT_EQ(folder.read("KWARTEL.TXT"), "old report");
 }
 
-TEST(PlatformReplacementFile, TargetInAMissingFolderFailsWith3) {
+TEST_P(PlatformReplacementFileEitherWay, TargetInAMissingFolderFailsWith3) {
   test::TempFolder folder;
-  PosixFileSystem files(folder.path());
+  FileLayer layer(folder, unnamed());
   IoStatus status;
-  EXPECT_EQ(ReplacementFile::create(files, "nowhere/TELIX.FON", status), nullptr);
+  EXPECT_EQ(ReplacementFile::create(layer.files, "nowhere/TELIX.FON", status), nullptr);
   EXPECT_EQ(status.code, dos::pathNotFound);
   EXPECT_FALSE(status.reason.empty());
 }
 
-TEST(PlatformReplacementFile, TheInterruptHandlerKnowsOnlyTheUnfinishedTemporary) {
+TEST_P(PlatformReplacementFileEitherWay, TheInterruptHandlerKnowsOnlyTheUnfinishedTemporary) {
   test::TempFolder folder;
   folder.write("TELIX.FON", "old");
-  PosixFileSystem files(folder.path());
+  FileLayer layer(folder, unnamed());
   IoStatus status;
-  auto committed = ReplacementFile::create(files, "TELIX.FON", status);
+  auto committed = ReplacementFile::create(layer.files, "TELIX.FON", status);
   ASSERT_NE(committed, nullptr);
   committed->write("new", 3);
   ASSERT_TRUE(committed->commit().status.ok());
 
-  auto unfinished = ReplacementFile::create(files, "TELIX.FON", status);
+  auto unfinished = ReplacementFile::create(layer.files, "TELIX.FON", status);
   ASSERT_NE(unfinished, nullptr);
-  EXPECT_EQ(folder.names().size(), 2u);
+  EXPECT_EQ(folder.names().size(), namesWhileWriting(1));
   interrupt::removeAllTemporaries();
   EXPECT_EQ(folder.names(), Names{"TELIX.FON"});
   EXPECT_EQ(folder.read("TELIX.FON"), "new");
@@ -127,7 +162,7 @@ TEST(PlatformReplacementFile, TheInterruptHandlerKnowsOnlyTheUnfinishedTemporary
 
 // Every operation of a replacement in turn fails: the old file stays whole
 // (or, once the rename is done, the new one is), and no temporary is left.
-TEST(PlatformReplacementFile, FailureAtEveryStepKeepsTheOldFileAndLeavesNoTemporary) {
+TEST_P(PlatformReplacementFileEitherWay, FailureAtEveryStepKeepsTheOldFileAndLeavesNoTemporary) {
   test::TempFolder folder;
   PosixFileSystem real(folder.path());
   auto replace = [&](FileSystem& files) -> std::pair<int, std::string> {
@@ -147,16 +182,19 @@ TEST(PlatformReplacementFile, FailureAtEveryStepKeepsTheOldFileAndLeavesNoTempor
   };
 
   FailingFileSystem counting(real);
+  counting.makeUnnamedFiles(unnamed());
   folder.write("TELIX.FON", "old");
   ASSERT_EQ(replace(counting).first, 0);
   long operations = counting.operations();
-  // the checks of the file and its folder, open, three writes, sync, close,
-  // rename, folder sync
-  EXPECT_EQ(operations, 10);
+  // following the links, the checks of the file and its folder, open,
+  // three writes, sync, (for an unnamed file) link, close, rename, folder
+  // sync
+  EXPECT_EQ(operations, unnamed() ? 12 : 11);
 
   for (long failing = 1; failing <= operations; ++failing) {
     folder.write("TELIX.FON", "old");
     FailingFileSystem files(real, failing, 101);
+    files.makeUnnamedFiles(unnamed());
     auto [code, step] = replace(files);
     EXPECT_EQ(code, 101) << "operation " << failing;
     EXPECT_EQ(folder.names(), Names{"TELIX.FON"}) << "operation " << failing;
@@ -178,7 +216,7 @@ TEST(PlatformReplacementFile, StartsTheWriteBackAfterEachFewMiBAndStillSyncsAtTh
   IoStatus status;
   auto output = ReplacementFile::create(files, "TELIX.FON", status);
   ASSERT_NE(output, nullptr) << status.reason;
-  long opened = files.operations();  // the checks of the file and its folder, open
+  long opened = files.operations();  // following the links, the checks of the file and its folder, open
   const std::string mib(1 << 20, 'x');
   for (int i = 0; i < 9; ++i) ASSERT_TRUE(output->write(mib.data(), mib.size()).ok());
   EXPECT_EQ(files.writeBackStarts(), (std::vector<long>{opened + 4, opened + 8}));
@@ -199,6 +237,64 @@ TEST(PlatformReplacementFile, StartsTheWriteBackAfterEachFewMiBAndStillSyncsAtTh
   EXPECT_EQ(folder.read("TELIX.FON").value_or("").size(), std::size_t{5} << 20);
 }
 
+// The name a file without one is given at the end may be taken by then
+// (another run that drew the same random digits): another is drawn.
+class FirstNameTakenFileSystem : public PosixFileSystem {
+ public:
+  using PosixFileSystem::PosixFileSystem;
+  std::vector<std::string> taken;
+
+  std::unique_ptr<File> openUnnamed(const std::string& folder, IoStatus& status,
+                                    const std::string& permissionsFrom) override {
+    auto file = PosixFileSystem::openUnnamed(folder, status, permissionsFrom);
+    if (!file) return nullptr;
+    return std::make_unique<TakingFile>(*this, std::move(file));
+  }
+
+ private:
+  class TakingFile : public File {
+   public:
+    TakingFile(FirstNameTakenFileSystem& files, std::unique_ptr<File> inner)
+        : files_(files), inner_(std::move(inner)) {}
+    IoStatus read(void* b, std::size_t n, std::size_t& got) override { return inner_->read(b, n, got); }
+    IoStatus write(const void* b, std::size_t n) override { return inner_->write(b, n); }
+    IoStatus seek(std::uint64_t position) override { return inner_->seek(position); }
+    IoStatus size(std::uint64_t& bytes) override { return inner_->size(bytes); }
+    IoStatus sync() override { return inner_->sync(); }
+    void startWriteBack() override { inner_->startWriteBack(); }
+    IoStatus close() override { return inner_->close(); }
+    IoStatus link(const std::string& path) override {
+      if (files_.taken.empty()) {
+        std::ofstream(files_.hostPath(path), std::ios::binary) << "another run's";
+        files_.taken.push_back(path);
+      }
+      return inner_->link(path);
+    }
+
+   private:
+    FirstNameTakenFileSystem& files_;
+    std::unique_ptr<File> inner_;
+  };
+};
+
+TEST(PlatformReplacementFile, AnUnnamedFileWhoseNameIsTakenIsGivenAnother) {
+  test::TempFolder folder;
+  folder.write("TELIX.FON", "old");
+  FirstNameTakenFileSystem files(folder.path());
+  IoStatus status;
+  auto output = ReplacementFile::create(files, "TELIX.FON", status);
+  ASSERT_NE(output, nullptr) << status.reason;
+  if (!output->temporaryPath().empty()) GTEST_SKIP() << "the test folder's file system makes no unnamed files";
+  ASSERT_TRUE(output->write("new", 3).ok());
+  auto result = output->commit();
+  ASSERT_TRUE(result.status.ok()) << commitStepName(result.step) << ": " << result.status.reason;
+  ASSERT_EQ(files.taken.size(), 1u);
+  EXPECT_NE(output->temporaryPath(), files.taken.front());
+  EXPECT_EQ(folder.read("TELIX.FON"), "new");
+  EXPECT_EQ(folder.read(files.taken.front()), "another run's");
+  EXPECT_EQ(folder.names(), (Names{"TELIX.FON", files.taken.front()}));
+}
+
 std::string linkTarget(const std::string& path) {
   std::error_code error;
   auto target = std::filesystem::read_symlink(path, error);
@@ -207,7 +303,7 @@ std::string linkTarget(const std::string& path) {
 
 // A link stays a link: the file it leads to is replaced, beside which the
 // temporary file is made; a link that leads nowhere yet gets its file.
-TEST(PlatformReplacementFile, ReplacesTheFileALinkLeadsToAndKeepsTheLink) {
+TEST_P(PlatformReplacementFileEitherWay, ReplacesTheFileALinkLeadsToAndKeepsTheLink) {
   struct Case {
     const char* name;
     std::vector<std::pair<std::string, std::string>> links;  // link, target as stored
@@ -232,19 +328,170 @@ TEST(PlatformReplacementFile, ReplacesTheFileALinkLeadsToAndKeepsTheLink) {
       std::filesystem::create_symlink(target, folder.file(link));
     }
     if (c.oldFileExists) folder.write(c.replaced, "old directory");
-    PosixFileSystem files(folder.path());
+    FileLayer layer(folder, unnamed());
+    FileSystem& files = layer.files;
     IoStatus status;
     auto output = ReplacementFile::create(files, "TELIX.FON", status);
     ASSERT_NE(output, nullptr) << status.reason;
-    EXPECT_EQ(files.hostPath(folderOf(output->temporaryPath())), folder.file(folderOf(c.replaced)))
-        << output->temporaryPath();
     ASSERT_TRUE(output->write("new", 3).ok());
     ASSERT_TRUE(output->commit().status.ok());
+    EXPECT_EQ(files.hostPath(folderOf(output->temporaryPath())), folder.file(folderOf(c.replaced)))
+        << output->temporaryPath();
     for (const auto& [link, stored] : c.links)
       EXPECT_EQ(linkTarget(folder.file(link)), stored[0] == '@' ? folder.path() + stored.substr(1) : stored) << link;
     EXPECT_EQ(folder.read(c.replaced), "new");
     EXPECT_EQ(folder.read("TELIX.FON"), "new");
     EXPECT_EQ(folder.names(), (Names{"TELIX.FON", "emu"})) << "a temporary file was left";
+  }
+}
+
+// A link in a shared folder (sticky and world-writable, as /tmp) is
+// followed only when it is the user's own or the folder owner's, the rule
+// the kernel applies to an open() (fs.protected_symlinks) but not to the
+// rename that puts the new file in place; every link of a chain is held to
+// it. The replacement runs as `user` in a child process.
+TEST(PlatformReplacementFile, FollowsALinkInASharedFolderOnlyWhenItsOwnerMayBeTrusted) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make links and folders that belong to other users";
+  constexpr uid_t victim = 4242, other = 4243;  // no accounts needed
+  struct Link {
+    std::string at;      // relative to the test folder
+    std::string target;  // as stored; "@" stands for the test folder
+    uid_t owner;
+  };
+  struct Case {
+    const char* name;
+    mode_t sharedMode;  // of the folders "a" and "b"
+    uid_t sharedOwner;
+    std::vector<Link> links;  // the first is the target of the replacement
+    uid_t user;
+    bool fileExists;
+    std::string refusal;  // "" when the link is followed
+  };
+  const std::string planted = "is another user's link in a shared folder";
+  const Case cases[] = {
+      {"another user's link, the user root", 01777, 0, {{"a/TELIX.FON", "@/home/file", other}}, 0, true, planted},
+      {"another user's link", 01777, 0, {{"a/TELIX.FON", "@/home/file", other}}, victim, true, planted},
+      {"another user's link to no file yet", 01777, 0, {{"a/TELIX.FON", "@/home/file", other}}, 0, false, planted},
+      {"another user's relative link", 01777, 0, {{"a/TELIX.FON", "../home/file", other}}, victim, true, planted},
+      {"the user's own link", 01777, 0, {{"a/TELIX.FON", "@/home/file", victim}}, victim, true, ""},
+      {"root's own link, the user root", 01777, 0, {{"a/TELIX.FON", "@/home/file", 0}}, 0, true, ""},
+      {"the link of the folder's owner", 01777, other, {{"a/TELIX.FON", "@/home/file", other}}, victim, true, ""},
+      {"a folder that is not sticky", 0777, 0, {{"a/TELIX.FON", "@/home/file", other}}, 0, true, ""},
+      {"a sticky folder that not everyone may write", 01775, 0, {{"a/TELIX.FON", "@/home/file", other}}, 0, true, ""},
+      {"the user's link to another user's link",
+       01777,
+       0,
+       {{"a/TELIX.FON", "@/b/next", victim}, {"b/next", "@/home/file", other}},
+       victim,
+       true,
+       "leads through @/b/next, another user's link in a shared folder"},
+      {"the user's link to another user's link to no file yet",
+       01777,
+       0,
+       {{"a/TELIX.FON", "../b/next", 0}, {"b/next", "@/home/file", other}},
+       0,
+       false,
+       "leads through a/../b/next, another user's link in a shared folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempFolder folder;
+    auto real = [&](const std::string& s) { return s[0] == '@' ? folder.path() + s.substr(1) : s; };
+    ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+    for (const char* shared : {"a", "b"}) {
+      std::filesystem::create_directory(folder.file(shared));
+      ASSERT_EQ(::chown(folder.file(shared).c_str(), c.sharedOwner, c.sharedOwner), 0);
+      ASSERT_EQ(::chmod(folder.file(shared).c_str(), c.sharedMode), 0);
+    }
+    std::filesystem::create_directory(folder.file("home"));
+    ASSERT_EQ(::chown(folder.file("home").c_str(), c.user, c.user), 0);
+    if (c.fileExists) {
+      folder.write("home/file", "old");
+      ASSERT_EQ(::chown(folder.file("home/file").c_str(), c.user, c.user), 0);
+    }
+    for (const Link& link : c.links) {
+      std::filesystem::create_symlink(real(link.target), folder.file(link.at));
+      ASSERT_EQ(::lchown(folder.file(link.at).c_str(), link.owner, link.owner), 0);
+    }
+
+    int reasonPipe[2];
+    ASSERT_EQ(::pipe(reasonPipe), 0);
+    pid_t child = ::fork();
+    if (child == 0) {
+      ::close(reasonPipe[0]);
+      if (c.user != 0 && (::setgid(c.user) != 0 || ::setuid(c.user) != 0)) ::_exit(200);
+      PosixFileSystem files(folder.path());
+      IoStatus status;
+      try {
+        auto output = ReplacementFile::create(files, c.links.front().at, status);
+        if (!output) ::_exit(201);
+        if (!output->write("new", 3).ok() || !output->commit().status.ok()) ::_exit(202);
+      } catch (const RuntimeError& refused) {
+        std::string said = refused.file + ": " + refused.reason;
+        if (::write(reasonPipe[1], said.data(), said.size()) < 0) ::_exit(203);
+        ::_exit(refused.code);
+      }
+      ::_exit(0);
+    }
+    ::close(reasonPipe[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(reasonPipe[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+    ::close(reasonPipe[0]);
+    int wstatus = 0;
+    ::waitpid(child, &wstatus, 0);
+    ASSERT_TRUE(WIFEXITED(wstatus));
+    if (WEXITSTATUS(wstatus) == 200) GTEST_SKIP() << "cannot give up root in this environment";
+
+    for (const Link& link : c.links) EXPECT_EQ(linkTarget(folder.file(link.at)), real(link.target)) << link.at;
+    EXPECT_EQ(folder.names(), (Names{"a", "b", "home"}));
+    Names inHome;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.file("home")))
+      inHome.push_back(entry.path().filename().string());
+    if (c.refusal.empty()) {
+      EXPECT_EQ(WEXITSTATUS(wstatus), 0) << said;
+      EXPECT_EQ(folder.read("home/file"), "new");
+      EXPECT_EQ(inHome, Names{"file"}) << "a temporary file was left";
+    } else {
+      EXPECT_EQ(WEXITSTATUS(wstatus), dos::accessDenied);
+      std::string refusal = c.refusal;
+      if (refusal.find('@') != std::string::npos) refusal.replace(refusal.find('@'), 1, folder.path());
+      EXPECT_EQ(said, c.links.front().at + ": " + refusal);
+      EXPECT_EQ(folder.read("home/file"), c.fileExists ? std::optional<std::string>("old") : std::nullopt);
+      EXPECT_EQ(inHome, c.fileExists ? Names{"file"} : Names{}) << "a file was made";
+    }
+  }
+}
+
+// The system follows at most 40 links in a row (ELOOP past them); the
+// program resolves the chain itself and must give up where the system does,
+// rather than take the 41st link for the file.
+TEST(PlatformReplacementFile, AChainOfMoreThanFortyLinksIsRefusedAsARingIs) {
+  for (int links : {40, 41, 45}) {
+    SCOPED_TRACE(std::to_string(links) + " links");
+    test::TempFolder folder;
+    folder.write("end", "old");
+    for (int i = 1; i <= links; ++i) {
+      std::string from = i == 1 ? "TELIX.FON" : "L" + std::to_string(i - 1);
+      std::string to = i == links ? "end" : "L" + std::to_string(i);
+      std::filesystem::create_symlink(to, folder.file(from));
+    }
+    PosixFileSystem files(folder.path());
+    IoStatus status;
+    try {
+      auto output = ReplacementFile::create(files, "TELIX.FON", status);
+      ASSERT_NE(output, nullptr) << status.reason;
+      ASSERT_TRUE(output->write("new", 3).ok());
+      ASSERT_TRUE(output->commit().status.ok());
+      EXPECT_LE(links, 40) << "not refused";
+    } catch (const RuntimeError& refused) {
+      EXPECT_GT(links, 40) << refused.message();
+      EXPECT_EQ(refused.code, dos::pathNotFound);
+      EXPECT_EQ(refused.reason, std::strerror(ELOOP));
+    }
+    for (int i = 1; i < links; ++i) EXPECT_NE(linkTarget(folder.file("L" + std::to_string(i))), "(not a link)") << i;
+    EXPECT_EQ(folder.read("end"), links <= 40 ? "new" : "old");
+    EXPECT_EQ(folder.names().size(), static_cast<std::size_t>(links + 1)) << "a temporary file was left";
   }
 }
 

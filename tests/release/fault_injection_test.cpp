@@ -1,11 +1,13 @@
 // What a user's files go through when things fail. In-process: every file
 // operation of a whole conversion, report or editor session is failed in
-// turn (the failing double around the real file layer), and each time the
+// turn (the failing double around the real file layer), with the new file
+// made without a name and with one named from the start, and each time the
 // old output is byte for byte as it was unless the run finished, no
 // temporary file is left, and the run ended with a clear error. Then the
 // built program, for the failures a user meets: a full disk (ulimit -f), a
 // folder that cannot be written, SIGINT and SIGHUP in the middle of a run,
-// and Ctrl-C and hang-up at each kind of question in a real terminal.
+// SIGKILL, and Ctrl-C and hang-up at each kind of question in a real
+// terminal.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstdlib>
+#include <cstring>
 
 #include <chrono>
 #include <filesystem>
@@ -84,11 +87,30 @@ struct Outcome {
   long operations = 0;
 };
 
+// A session on a file system that makes the new file without a name, or
+// on one that cannot (and names it from the start).
+struct FaultCase {
+  std::string name;
+  Scenario scenario;
+  bool unnamedFiles;
+};
+
+std::vector<FaultCase> faultCases() {
+  std::vector<FaultCase> cases;
+  for (const Scenario& scenario : scenarios) {
+    cases.push_back({scenario.name, scenario, true});
+    cases.push_back({std::string(scenario.name) + "NamedFromTheStart", scenario, false});
+  }
+  return cases;
+}
+
 // The whole program in-process on the folder, its file operations counted,
 // the Nth failing with `failCode` (0: none fails).
-Outcome runThroughFailingFiles(const test::TempFolder& folder, const Scenario& scenario, long failAt, int failCode) {
+Outcome runThroughFailingFiles(const test::TempFolder& folder, const Scenario& scenario, bool unnamedFiles, long failAt,
+                               int failCode) {
   PosixFileSystem posix(folder.path());
   FailingFileSystem files(posix, failAt, failCode);
+  files.makeUnnamedFiles(unnamedFiles);
   ScriptedBackend backend(scenario.keys);
   Console console(backend);
   testing::internal::CaptureStderr();
@@ -102,10 +124,11 @@ Outcome runThroughFailingFiles(const test::TempFolder& folder, const Scenario& s
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-class ReleaseFaultInjection : public ::testing::TestWithParam<Scenario> {};
+class ReleaseFaultInjection : public ::testing::TestWithParam<FaultCase> {};
 
 TEST_P(ReleaseFaultInjection, EveryFailedOperationKeepsTheOldFileAndEndsClearly) {
-  const Scenario& scenario = GetParam();
+  const Scenario& scenario = GetParam().scenario;
+  const bool unnamedFiles = GetParam().unnamedFiles;
   const std::string oldBytes = oldBytesOf(scenario.output);
   const std::string baseAreas = exampleBaseAreas();
   const std::vector<std::string> names = [&] {
@@ -116,7 +139,7 @@ TEST_P(ReleaseFaultInjection, EveryFailedOperationKeepsTheOldFileAndEndsClearly)
 
   test::TempFolder reference;
   populate(reference, scenario);
-  Outcome clean = runThroughFailingFiles(reference, scenario, 0, 0);
+  Outcome clean = runThroughFailingFiles(reference, scenario, unnamedFiles, 0, 0);
   ASSERT_EQ(clean.exitCode, 0) << clean.err << clean.screen;
   ASSERT_TRUE(contains(clean.screen, scenario.finishedText)) << clean.screen;
   const std::string newBytes = reference.read(scenario.output).value_or("");
@@ -130,7 +153,7 @@ TEST_P(ReleaseFaultInjection, EveryFailedOperationKeepsTheOldFileAndEndsClearly)
                    std::to_string(failCode));
       test::TempFolder folder;
       populate(folder, scenario);
-      Outcome o = runThroughFailingFiles(folder, scenario, n, failCode);
+      Outcome o = runThroughFailingFiles(folder, scenario, unnamedFiles, n, failCode);
 
       EXPECT_EQ(folder.names(), names) << "a temporary file was left";
       EXPECT_EQ(folder.read("PTTBASIS.DAT"), baseAreas);
@@ -164,7 +187,7 @@ TEST_P(ReleaseFaultInjection, EveryFailedOperationKeepsTheOldFileAndEndsClearly)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, ReleaseFaultInjection, ::testing::ValuesIn(scenarios), caseName<Scenario>);
+INSTANTIATE_TEST_SUITE_P(Sessions, ReleaseFaultInjection, ::testing::ValuesIn(faultCases()), caseName<FaultCase>);
 
 // ---- The built program.
 
@@ -358,6 +381,7 @@ class ScriptedChild {
     if (::write(input_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) ADD_FAILURE() << "write";
   }
   void signal(int number) { ::kill(pid_, number); }
+  pid_t pid() const { return pid_; }
   // The wait status, or -1 when the program does not end within 10 s.
   int wait() {
     auto end = std::chrono::steady_clock::now() + 10s;
@@ -387,6 +411,20 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
   return done();
 }
 
+// Whether the process has a file open in `folder` that is none of `known`
+// (the list, the table, the old output): the new output, named or not.
+bool hasNewFileOpen(pid_t pid, const std::string& folder, const std::vector<std::string>& known) {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error)) {
+    std::error_code unreadable;
+    std::string target = std::filesystem::read_symlink(entry.path(), unreadable).string();
+    if (unreadable || target.rfind(folder + "/", 0) != 0) continue;
+    std::string name = target.substr(folder.size() + 1);
+    if (std::find(known.begin(), known.end(), name) == known.end()) return true;
+  }
+  return false;
+}
+
 struct SignalCase {
   const char* name;
   std::vector<std::string> arguments;
@@ -401,10 +439,12 @@ TEST_P(ReleaseSignalMidRun, KeepsTheOldFileAndRemovesTheTemporary) {
   const SignalCase& c = GetParam();
   BinaryFolder run(50);
   run.folder.write(c.output, oldBytesOf(c.output));
+  const std::vector<std::string> names = run.folder.names();
   ScriptedChild child(run.folder.path(), c.arguments);
   child.send(c.keys);
-  // The run has begun when its temporary file stands beside the old one.
-  ASSERT_TRUE(waitUntil([&] { return run.folder.names().size() == 4; })) << "no temporary file appeared";
+  // The run has begun when it has its new file open, named or not.
+  ASSERT_TRUE(waitUntil([&] { return hasNewFileOpen(child.pid(), run.folder.path(), names); }))
+      << "the program never opened its new file";
   child.send("\n\n\n");  // three entries accepted by hand, then it waits for the fourth
   std::this_thread::sleep_for(100ms);
   child.signal(c.signal);
@@ -435,6 +475,48 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"ProfileCsv", {"CSV"}, exportManual, "KWARTEL.CSV", SIGPROF},
                       SignalCase{"CpuTimePhoneDirectory", {}, telixManual, "TELIX.FON", SIGXCPU}),
     caseName<SignalCase>);
+
+// What SIGKILL (or a power cut) ends has no handler to clean up after it.
+// While the new file is written it has no name (O_TMPFILE), so nothing of
+// the run is left beside the old file; it is named just before it is moved
+// into place. A file system without O_TMPFILE gets a named temporary from
+// the start, so there the test has nothing to show.
+struct KillCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string keys;
+  std::string output;
+};
+
+class ReleaseKilledMidRun : public ::testing::TestWithParam<KillCase> {};
+
+TEST_P(ReleaseKilledMidRun, LeavesNoTemporaryFile) {
+  const KillCase& c = GetParam();
+  BinaryFolder run(50);
+  std::string unsupported = test::whyNoUnnamedFiles(run.folder.path());
+  if (!unsupported.empty()) GTEST_SKIP() << unsupported;
+  run.folder.write(c.output, oldBytesOf(c.output));
+  const std::vector<std::string> names = run.folder.names();
+  ScriptedChild child(run.folder.path(), c.arguments);
+  child.send(c.keys);
+  ASSERT_TRUE(waitUntil([&] { return hasNewFileOpen(child.pid(), run.folder.path(), names); }))
+      << "the program never opened its new file";
+  child.send("\n\n\n");  // three entries accepted by hand, the fourth waits
+  std::this_thread::sleep_for(100ms);
+  child.signal(SIGKILL);
+  int status = child.wait();
+  ASSERT_NE(status, -1) << "the program did not end";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "wait status " << status;
+  EXPECT_EQ(run.folder.names(), names) << "a temporary file was left";
+  EXPECT_EQ(run.folder.read(c.output), oldBytesOf(c.output));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, ReleaseKilledMidRun,
+                         ::testing::Values(KillCase{"PhoneDirectory", {}, telixManual, "TELIX.FON"},
+                                           KillCase{"Report", {"EXPORT"}, exportManual, "KWARTEL.TXT"},
+                                           KillCase{"Csv", {"CSV"}, exportManual, "KWARTEL.CSV"},
+                                           KillCase{"Json", {"JSON"}, exportManual, "KWARTEL.JSON"}),
+                         caseName<KillCase>);
 
 // ---- In a real terminal: Ctrl-C and hang-up at every kind of question.
 

@@ -41,6 +41,11 @@ class CountedFile : public File {
     files_.noteWriteBack();
     inner_->startWriteBack();
   }
+  IoStatus link(const std::string& path) override {
+    IoStatus status;
+    if (files_.shouldFail(status)) return status;
+    return inner_->link(path);
+  }
   IoStatus close() override {
     IoStatus status;
     bool fail = files_.shouldFail(status);
@@ -79,6 +84,15 @@ std::unique_ptr<File> FailingFileSystem::open(const std::string& path, OpenMode 
   return std::make_unique<CountedFile>(*this, std::move(file));
 }
 
+std::unique_ptr<File> FailingFileSystem::openUnnamed(const std::string& folder, IoStatus& status,
+                                                     const std::string& permissionsFrom) {
+  if (!unnamedFiles_) return FileSystem::openUnnamed(folder, status, permissionsFrom);
+  if (shouldFail(status)) return nullptr;
+  auto file = inner_.openUnnamed(folder, status, permissionsFrom);
+  if (!file) return nullptr;
+  return std::make_unique<CountedFile>(*this, std::move(file));
+}
+
 IoStatus FailingFileSystem::rename(const std::string& from, const std::string& to) {
   IoStatus status;
   if (shouldFail(status)) return status;
@@ -107,7 +121,14 @@ std::optional<std::string> FailingFileSystem::matchName(const std::string& folde
 
 bool FailingFileSystem::isFolder(const std::string& path) { return inner_.isFolder(path); }
 
-std::string FailingFileSystem::resolveLinks(const std::string& path) { return inner_.resolveLinks(path); }
+IoStatus FailingFileSystem::followLinks(const std::string& path, std::string& file) {
+  IoStatus status;
+  if (shouldFail(status)) {
+    file = path;
+    return status;
+  }
+  return inner_.followLinks(path, file);
+}
 
 IoStatus FailingFileSystem::checkReplaceable(const std::string& path) {
   IoStatus status;

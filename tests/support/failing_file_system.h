@@ -1,8 +1,10 @@
 #pragma once
 // A test double: passes every operation to another file system, counting
-// them, and fails the Nth one (open, read, write, seek, size, sync, close,
-// rename, remove, folder sync, the checks of a target and its folder), so
-// tests can break a run at every step.
+// them, and fails the Nth one (open, open without a name, read, write,
+// seek, size, sync, link, close, rename, remove, folder sync, following a
+// target's links, the checks of a target and its folder), so tests can
+// break a run at every step. It can also stand for a file system that
+// makes no unnamed files.
 
 #include "platform/file_system.h"
 
@@ -11,6 +13,9 @@ namespace kwartel {
 class FailingFileSystem : public FileSystem {
  public:
   explicit FailingFileSystem(FileSystem& inner, long failAt = 0, int failCode = 101);
+
+  // Whether openUnnamed passes on, or says that no unnamed files are made.
+  void makeUnnamedFiles(bool make) { unnamedFiles_ = make; }
 
   // 0: never fail. Otherwise the operation with this number (from 1) fails.
   void failAt(long operation, int code = 101);
@@ -22,13 +27,15 @@ class FailingFileSystem : public FileSystem {
 
   std::unique_ptr<File> open(const std::string& path, OpenMode mode, IoStatus& status,
                              const std::string& permissionsFrom = {}) override;
+  std::unique_ptr<File> openUnnamed(const std::string& folder, IoStatus& status,
+                                    const std::string& permissionsFrom = {}) override;
   IoStatus rename(const std::string& from, const std::string& to) override;
   IoStatus remove(const std::string& path) override;
   IoStatus syncFolder(const std::string& folder) override;
   std::vector<std::string> findFiles(const std::string& folder, const std::string& pattern) override;
   std::optional<std::string> matchName(const std::string& folder, const std::string& name) override;
   bool isFolder(const std::string& path) override;
-  std::string resolveLinks(const std::string& path) override;
+  IoStatus followLinks(const std::string& path, std::string& file) override;
   IoStatus checkReplaceable(const std::string& path) override;
   IoStatus checkFolderWritable(const std::string& folder) override;
   std::string hostPath(const std::string& path) const override;
@@ -42,6 +49,7 @@ class FailingFileSystem : public FileSystem {
   int failCode_;
   long count_ = 0;
   std::vector<long> writeBacks_;
+  bool unnamedFiles_ = true;
 };
 
 }  // namespace kwartel

@@ -344,6 +344,7 @@ struct ProgramRun {
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace kwartel::test {
@@ -433,6 +434,28 @@ inline BinaryResult runBinary(const std::string& program, const std::vector<std:
   ::waitpid(pid, &status, 0);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+// Why the program cannot make a new file without a name in `folder` (its
+// file system has no O_TMPFILE, or there is no /proc to name it by), ""
+// when it can. Asked of the system itself, not of the program's file layer,
+// so that a fault there fails the tests instead of skipping them.
+inline std::string whyNoUnnamedFiles(const std::string& folder) {
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0)
+    return "the file system of the test folder makes no unnamed files (O_TMPFILE: " +
+           std::string(std::strerror(errno)) + "), so the new file has a name from the start";
+  struct stat self {};
+  bool reachable = ::lstat(("/proc/self/fd/" + std::to_string(fd)).c_str(), &self) == 0;
+  ::close(fd);
+  if (!reachable) return "no /proc/self/fd to name an unnamed file by, so the new file has a name from the start";
+  return {};
+}
+
+// How many names a folder of `oldNames` names shows while an output is
+// written in it: one more where the new file has a name from the start.
+inline std::size_t namesWhileWriting(const TempFolder& folder, std::size_t oldNames) {
+  return oldNames + (whyNoUnnamedFiles(folder.path()).empty() ? 0 : 1);
 }
 
 // The screen lines of a scripted run's standard output.
