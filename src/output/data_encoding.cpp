@@ -9,6 +9,7 @@
 
 #include "console/cp437.h"
 #include "platform/dos_text.h"
+#include "platform/utf8.h"
 
 namespace kwartel {
 
@@ -94,20 +95,25 @@ void appendCsvText(std::string& out, std::string_view codes) {
   out.push_back('"');
 }
 
+// A character below U+0100 as a JSON escape, \u00XX.
+char* putUnicodeEscape(char* to, std::uint8_t code) {
+  static constexpr char hex[] = "0123456789abcdef";
+  std::memcpy(to, "\\u00", 4);
+  to[4] = hex[code >> 4];
+  to[5] = hex[code & 0xF];
+  return to + 6;
+}
+
 // Control characters as RFC 8259 wants them; the glyph table leaves none,
 // but the string stays valid JSON whatever reaches it.
 char* putJsonEscaped(char* to, std::string_view utf8) {
-  static constexpr char hex[] = "0123456789abcdef";
   for (char c : utf8) {
     auto u = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       *to++ = '\\';
       *to++ = c;
     } else if (u < 0x20) {
-      std::memcpy(to, "\\u00", 4);
-      to[4] = hex[u >> 4];
-      to[5] = hex[u & 0xF];
-      to += 6;
+      to = putUnicodeEscape(to, u);
     } else {
       *to++ = c;
     }
@@ -186,6 +192,28 @@ void appendUtf8(std::string& out, std::string_view codes) {
     out += cp437::glyph(static_cast<std::uint8_t>(codes[i]));
     ++i;
   }
+}
+
+void appendJsonFileName(std::string& out, std::string_view name) {
+  if (!isUtf8(name)) {
+    appendJsonString(out, name);
+    return;
+  }
+  out.push_back('"');
+  for (std::size_t at = 0; at < name.size();) {
+    const std::size_t length = utf8Length(name, at);
+    char escaped[6];
+    const auto code = static_cast<std::uint8_t>(name[at + length - 1]);
+    if (isC1Control(name, at, length) || code == 0x7F) {
+      // JSON lets DEL and the C1 controls stand as they are; escaped, no
+      // control character reaches the file, as for the entries' texts.
+      out.append(escaped, static_cast<std::size_t>(putUnicodeEscape(escaped, code) - escaped));
+    } else {
+      out.append(escaped, static_cast<std::size_t>(putJsonEscaped(escaped, name.substr(at, length)) - escaped));
+    }
+    at += length;
+  }
+  out.push_back('"');
 }
 
 void appendCsvHeader(std::string& out) {

@@ -24,6 +24,10 @@ void appendCsvRecord(std::string& out, const DataRecord& record);
 
 // A JSON string of code page 437 text, quotes included.
 void appendJsonString(std::string& out, std::string_view codes);
+// A file name as a JSON string, quotes included: as the folder spells it
+// when its bytes are UTF-8 (every control character escaped), and read as
+// code page 437 text, as the list's texts, when they are not.
+void appendJsonFileName(std::string& out, std::string_view name);
 // One object with the fields in their order, on one line.
 void appendJsonRecord(std::string& out, const DataRecord& record);
 

@@ -29,7 +29,7 @@ void DataExportWriter::open() {
   piece_.reserve(1024);
   if (format_ == DataFormat::json) {
     piece_ = "{\"list\": ";
-    appendJsonString(piece_, state_.listFile);
+    appendJsonFileName(piece_, state_.listFile);
     piece_ += ", \"entries\": [";
   } else {
     appendCsvHeader(piece_);

@@ -94,6 +94,25 @@ TEST(E2eDataExport, PythonReadsTheExampleBackAsTheReportHasIt) {
   EXPECT_EQ(check.out, "same 9 entries\n") << check.err;
 }
 
+// The list found under a name that is UTF-8 and under one that is not: the
+// JSON document names it as the folder spells it, or, not being UTF-8, as
+// code page 437 ("ZEB" and e acute in Latin-1 reads as a theta).
+TEST(E2eDataExport, TheJsonDocumentNamesTheListAsTheFolderSpellsIt) {
+  const std::pair<std::string, std::string> names[] = {
+      {"ZEB\xC3\xA9.LST", "ZEB\xC3\xA9.LST"},
+      {"ZEB\xE9.LST", "ZEB\xCE\x98.LST"},
+  };
+  for (const auto& [file, shown] : names) {
+    test::TempFolder folder;
+    test::copyExamples(folder, {"ZEB0101.LST", "PTTBASIS.DAT"});
+    std::filesystem::rename(folder.file("ZEB0101.LST"), folder.file(file));
+    test::BinaryResult result = test::runBinary(KWARTEL_BINARY, {"JSON"}, folder.path(), exportAnswers);
+    ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
+    const std::string opening = "{\"list\": \"" + shown + "\", \"entries\": [\r\n{\"name\": \"Grachtengordel BBS\"";
+    EXPECT_EQ(folder.read("KWARTEL.JSON").value_or("").substr(0, opening.size()), opening);
+  }
+}
+
 TEST(E2eDataExportTerminal, ACsvRunNamesItsFileOnTheBannerAndInTheSummary) {
   if (!test::haveTmux()) GTEST_SKIP() << "tmux is not installed";
   test::TempFolder folder;

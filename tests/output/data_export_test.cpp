@@ -239,6 +239,39 @@ TEST(OutputDataExport, JsonEntriesAreSeparatedByCommas) {
   EXPECT_EQ(json.substr(json.size() - closing.size()), closing);
 }
 
+// The list's name is a file name, not list text: its bytes are UTF-8 as
+// the folder spells them, and only a name that is not UTF-8 is read as code
+// page 437.
+TEST(OutputDataExport, TheJsonListValueIsTheNameAsTheFolderSpellsIt) {
+  struct NameCase {
+    const char* what;
+    std::string name;
+    std::string json;
+  };
+  const NameCase cases[] = {
+      {"plain", "ZEB0101.LST", "\"ZEB0101.LST\""},
+      {"UTF-8 e acute", "ZEB\xC3\xA9.LST", "\"ZEB\xC3\xA9.LST\""},
+      {"UTF-8 of three and four bytes", "ZEB\xE2\x82\xAC\xF0\x9F\x98\x80.LST",
+       "\"ZEB\xE2\x82\xAC\xF0\x9F\x98\x80.LST\""},
+      {"quote and backslash", "ZEB\"\\.LST", "\"ZEB\\\"\\\\.LST\""},
+      {"escape and BEL", "ZEB\x1B]0;x\x07.LST", "\"ZEB\\u001b]0;x\\u0007.LST\""},
+      {"DEL and a C1 control", "ZEB\x7F\xC2\x9B.LST", "\"ZEB\\u007f\\u009b.LST\""},
+      {"code page 437 e acute, not UTF-8", "ZEB\x82.LST", "\"ZEB\xC3\xA9.LST\""},
+      {"Latin-1 e acute, not UTF-8", "ZEB\xE9.LST", "\"ZEB\xCE\x98.LST\""},
+      {"UTF-8 then a byte that is not", "ZEB\xC3\xA9\xFF.LST", "\"ZEB\xE2\x94\x9C\xE2\x8C\x90\xC2\xA0.LST\""},
+      {"an overlong slash", "ZEB\xC0\xAF.LST", "\"ZEB\xE2\x94\x94\xC2\xBB.LST\""},
+      {"a surrogate", "ZEB\xED\xA0\x80.LST", "\"ZEB\xCF\x86\xC3\xA1\xC3\x87.LST\""},
+  };
+  for (const NameCase& c : cases) {
+    DataExportRun run(DataFormat::json);
+    run.state.listFile = c.name;
+    DataExportWriter writer(run.state, DataFormat::json);
+    writer.open();
+    writer.finish();
+    EXPECT_EQ(run.folder.read("KWARTEL.JSON"), "{\"list\": " + c.json + ", \"entries\": [\r\n]}\r\n") << c.what;
+  }
+}
+
 TEST(OutputDataExport, ReplacesAnOldFileOnlyWhenFinishedWhateverTheCaseOfItsName) {
   for (DataFormat format : dataFormats) {
     DataExportRun run(format);
