@@ -1,6 +1,8 @@
 // Writes the executable's digest into its seal after linking, so that the
 // program can tell at start-up whether its file has been changed. Run on an
-// already sealed file it writes the same digits again.
+// already sealed file it writes the same digits again, and a stripped copy
+// of a sealed file is sealed already: the digest covers only the loaded
+// segments, which strip leaves as they are.
 
 #include <cstdio>
 #include <string>
@@ -39,12 +41,15 @@ int main(int argc, char** argv) {
   if (!status.ok()) return fail(path, "cannot read: " + status.reason);
   if (got != image.size()) return fail(path, "the file shrank while it was read");
 
+  std::optional<std::vector<seal::FileSpan>> segments = seal::loadedSegments(image);
+  if (!segments) return fail(path, "not an ELF executable of this machine, or its program headers are damaged");
   std::size_t at = seal::findSeal(image);
   if (at == std::string::npos) return fail(path, "no seal found");
   if (seal::findSeal(std::string_view(image).substr(at + seal::digitCount)) != std::string::npos)
     return fail(path, "more than one seal found");
+  if (!seal::sealLoaded(*segments, at)) return fail(path, "the seal lies outside the loaded segments");
 
-  std::string digits = seal::hexDigits(seal::digestOf(image, at));
+  std::string digits = seal::hexDigits(*seal::digestOf(image, at));
   status = file->seek(at);
   if (status.ok()) status = file->write(digits.data(), digits.size());
   if (status.ok()) status = file->sync();

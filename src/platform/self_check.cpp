@@ -1,10 +1,14 @@
 #include "platform/self_check.h"
 
+#include <elf.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
+#include <bit>
 #include <cerrno>
+#include <cstddef>
+#include <cstring>
 
 namespace kwartel {
 
@@ -23,13 +27,72 @@ constexpr std::array<char, sealSize + 1> unsealed() {
 
 bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
+constexpr unsigned char nativeByteOrder = std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
+
+template <typename T>
+bool readAt(std::string_view image, std::uint64_t offset, T& value) {
+  if (offset > image.size() || image.size() - offset < sizeof(T)) return false;
+  std::memcpy(&value, image.data() + offset, sizeof(T));
+  return true;
+}
+
+// The header fields that say where the section table lies and how big it
+// is: strip rewrites them. The ones from e_shentsize on stand together.
+struct SectionTableFields {
+  FileSpan offsetField;
+  FileSpan sizeFields;
+};
+
+template <typename Header>
+constexpr SectionTableFields sectionTableFields() {
+  return {{offsetof(Header, e_shoff), sizeof(Header{}.e_shoff)},
+          {offsetof(Header, e_shentsize),
+           offsetof(Header, e_shstrndx) + sizeof(Header{}.e_shstrndx) - offsetof(Header, e_shentsize)}};
+}
+
+template <typename Header, typename ProgramHeader>
+std::optional<std::vector<FileSpan>> segmentsOf(std::string_view image) {
+  Header header{};
+  if (!readAt(image, 0, header)) return std::nullopt;
+  if (header.e_phentsize < sizeof(ProgramHeader) || header.e_phnum == 0 || header.e_phnum == PN_XNUM)
+    return std::nullopt;
+  std::vector<FileSpan> segments;
+  for (std::uint64_t i = 0; i < header.e_phnum; ++i) {
+    ProgramHeader entry{};
+    if (!readAt(image, header.e_phoff + i * header.e_phentsize, entry)) return std::nullopt;
+    if (entry.p_type != PT_LOAD || entry.p_filesz == 0) continue;
+    if (entry.p_offset > image.size() || image.size() - entry.p_offset < entry.p_filesz) return std::nullopt;
+    segments.push_back({static_cast<std::size_t>(entry.p_offset), static_cast<std::size_t>(entry.p_filesz)});
+  }
+  if (segments.empty()) return std::nullopt;
+  return segments;
+}
+
+bool within(std::size_t at, const FileSpan& span) { return at >= span.offset && at - span.offset < span.size; }
+
 }  // namespace
+
+std::optional<std::vector<FileSpan>> loadedSegments(std::string_view image) {
+  if (image.size() < EI_NIDENT || std::memcmp(image.data(), ELFMAG, SELFMAG) != 0) return std::nullopt;
+  if (static_cast<unsigned char>(image[EI_DATA]) != nativeByteOrder) return std::nullopt;
+  switch (image[EI_CLASS]) {
+    case ELFCLASS64: return segmentsOf<Elf64_Ehdr, Elf64_Phdr>(image);
+    case ELFCLASS32: return segmentsOf<Elf32_Ehdr, Elf32_Phdr>(image);
+    default: return std::nullopt;
+  }
+}
 
 // The seal's place in the executable, found in the file by its marker; the
 // seal tool writes the digest over the zeros after linking. Writable and
 // used, so the compiler neither drops it nor merges it with the marker's
 // own text, which findSeal tells apart by the digits that follow.
 [[gnu::used]] std::array<char, sealSize + 1> storage = unsealed();
+
+bool sealLoaded(const std::vector<FileSpan>& segments, std::size_t sealDigits) {
+  for (const FileSpan& segment : segments)
+    if (within(sealDigits, segment) && within(sealDigits + digitCount - 1, segment)) return true;
+  return false;
+}
 
 std::size_t findSeal(std::string_view image) {
   std::size_t from = 0;
@@ -48,12 +111,33 @@ std::size_t findSeal(std::string_view image) {
 
 // 64-bit FNV-1a: simple and enough to notice a changed file; the seal is
 // not meant to stand up to someone who rewrites it on purpose.
-std::uint64_t digestOf(std::string_view image, std::size_t sealDigits) {
-  std::uint64_t hash = 14695981039346656037ULL;
-  for (std::size_t i = 0; i < image.size(); ++i) {
-    bool inSeal = sealDigits != std::string_view::npos && i >= sealDigits && i - sealDigits < digitCount;
-    hash ^= static_cast<unsigned char>(inSeal ? '0' : image[i]);
-    hash *= 1099511628211ULL;
+constexpr std::uint64_t fnvOffsetBasis = 14695981039346656037ULL;
+constexpr std::uint64_t fnvPrime = 1099511628211ULL;
+
+std::uint64_t fnv1a(std::string_view bytes) {
+  std::uint64_t hash = fnvOffsetBasis;
+  for (char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= fnvPrime;
+  }
+  return hash;
+}
+
+std::optional<std::uint64_t> digestOf(std::string_view image, std::size_t sealDigits) {
+  std::optional<std::vector<FileSpan>> segments = loadedSegments(image);
+  if (!segments) return std::nullopt;
+  const SectionTableFields fields =
+      image[EI_CLASS] == ELFCLASS64 ? sectionTableFields<Elf64_Ehdr>() : sectionTableFields<Elf32_Ehdr>();
+  const FileSpan seal{sealDigits, sealDigits == std::string_view::npos ? 0 : digitCount};
+  std::uint64_t hash = fnvOffsetBasis;
+  for (const FileSpan& segment : *segments) {
+    for (std::size_t i = segment.offset; i < segment.offset + segment.size; ++i) {
+      unsigned char byte = static_cast<unsigned char>(image[i]);
+      if (within(i, seal)) byte = '0';
+      if (within(i, fields.offsetField) || within(i, fields.sizeFields)) byte = 0;
+      hash ^= byte;
+      hash *= fnvPrime;
+    }
   }
   return hash;
 }
@@ -71,7 +155,12 @@ std::string hexDigits(std::uint64_t digest) {
 bool imageIntact(std::string_view image) {
   std::size_t at = findSeal(image);
   if (at == std::string_view::npos) return false;
-  return image.substr(at, digitCount) == hexDigits(digestOf(image, at));
+  std::optional<std::vector<FileSpan>> segments = loadedSegments(image);
+  if (!segments) return false;
+  // Digits that no segment holds would vouch for nothing the program runs.
+  if (!sealLoaded(*segments, at)) return false;
+  std::optional<std::uint64_t> digest = digestOf(image, at);
+  return digest && image.substr(at, digitCount) == hexDigits(*digest);
 }
 
 }  // namespace seal

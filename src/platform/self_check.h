@@ -2,11 +2,20 @@
 // The program checks at start-up that its own file is unaltered: a digest of
 // the executable is written into it after linking (tools/seal.cpp) and
 // compared with the file the process runs from.
+//
+// The digest covers what the loader maps: the contents of the loadable
+// segments named by the ELF program headers. Every packager strips the
+// binary, and strip and objcopy --strip-debug only drop sections outside
+// those segments and rewrite the section table, whose place the ELF header
+// records: those header fields are read as zero. A changed byte of code or
+// data still fails the check; bytes that no segment holds do not count.
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kwartel {
 
@@ -23,16 +32,36 @@ class ExecutableSelfCheck : public SelfCheck {
 };
 
 namespace seal {
-// The seal is a marker followed by 16 hex digits; the digest covers the
-// whole file with those 16 digits read as '0'.
+// The seal is a marker followed by 16 hex digits, in the program's data; the
+// digest covers the loaded segments with those 16 digits read as '0'.
 inline constexpr std::string_view marker = "KWARTEL-SEAL-7f3a9c:";
 inline constexpr std::size_t digitCount = 16;
 
+// Bytes of the file: from `offset`, `size` of them.
+struct FileSpan {
+  std::size_t offset = 0;
+  std::size_t size = 0;
+};
+
+// The file contents of the loadable segments (PT_LOAD), in the program
+// headers' order; nothing when the image is no ELF file in this machine's
+// byte order, has no loadable segment, or names bytes beyond its end.
+std::optional<std::vector<FileSpan>> loadedSegments(std::string_view image);
+
+// Whether the seal's digits at `sealDigits` lie inside one of the segments.
+bool sealLoaded(const std::vector<FileSpan>& segments, std::size_t sealDigits);
+
 // Offset of the seal's digits in an image, or npos.
 std::size_t findSeal(std::string_view image);
-std::uint64_t digestOf(std::string_view image, std::size_t sealDigits);
+// 64-bit FNV-1a of the bytes.
+std::uint64_t fnv1a(std::string_view bytes);
+// The digest of the loaded segments, the seal's digits (at `sealDigits`,
+// npos for none) read as '0' and the ELF header's section-table fields as
+// zero bytes; nothing when the image has no loaded segments.
+std::optional<std::uint64_t> digestOf(std::string_view image, std::size_t sealDigits);
 std::string hexDigits(std::uint64_t digest);
-// True when the image carries a seal whose digits match its digest.
+// True when the image carries a seal inside a loaded segment whose digits
+// match its digest.
 bool imageIntact(std::string_view image);
 }  // namespace seal
 

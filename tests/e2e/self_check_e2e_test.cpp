@@ -1,10 +1,16 @@
-// The built program checks its own file: a copy with one byte more is
-// refused with the warning, an unchanged copy is not.
+// The built program checks its own file: a copy with a changed byte of code
+// or data is refused with the warning; an unchanged copy is not, nor a copy
+// that strip or objcopy --strip-debug made, which converts the example to
+// the same files as the program as built.
 
+#include <elf.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 
+#include "platform/self_check.h"
 #include "support/test_support.h"
 
 namespace kwartel {
@@ -31,32 +37,93 @@ void copyProgram(const test::TempFolder& folder) {
   folder.write("ZEB1.LST", "\r\n");
 }
 
-void changeProgram(const test::TempFolder& folder) {
-  std::ofstream out(folder.file("kwartel"), std::ios::binary | std::ios::app);
-  out.put('\0');
+// The output of a shell command, empty when it failed.
+std::string commandOutput(const std::string& command) {
+  test::TempFolder scratch;
+  int status = std::system((command + " >'" + scratch.file("out") + "' 2>/dev/null").c_str());
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  return scratch.read("out").value_or("");
 }
 
-TEST(PlatformSelfCheckE2E, ChangedProgramFileWarnsAndExitsWithOne) {
-  test::TempFolder folder;
-  copyProgram(folder);
-  changeProgram(folder);
-  Outcome outcome = runCopy(folder);
-  EXPECT_EQ(outcome.exitCode, 1) << folder.read("errors.out").value_or("");
-  EXPECT_EQ(folder.read("errors.out"),
-            "kwartel: the program file is not as it was built (its digest does not match): it may have been damaged "
-            "or infected; reinstall it\n");
-  std::size_t at = outcome.screen.find(warning);
-  ASSERT_NE(at, std::string::npos) << outcome.screen;
-  EXPECT_NE(outcome.screen.find("\nKWARTEL afgebroken.\n", at), std::string::npos) << outcome.screen;
+std::string programImage() {
+  std::ifstream in(KWARTEL_BINARY, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Where in the file the loader takes the byte of `address` from.
+std::optional<std::size_t> fileOffsetOf(const std::string& image, std::uint64_t address) {
+  Elf64_Ehdr header{};
+  if (image.size() < sizeof header || image[EI_CLASS] != ELFCLASS64) return std::nullopt;
+  std::memcpy(&header, image.data(), sizeof header);
+  for (std::size_t i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr entry{};
+    std::memcpy(&entry, image.data() + header.e_phoff + i * header.e_phentsize, sizeof entry);
+    if (entry.p_type == PT_LOAD && address >= entry.p_vaddr && address < entry.p_vaddr + entry.p_filesz)
+      return entry.p_offset + (address - entry.p_vaddr);
+  }
+  return std::nullopt;
+}
+
+// A byte of code that start-up does not run: the start of the usage screen's
+// routine, found by its symbol.
+std::optional<std::size_t> codeByte(const std::string& image) {
+  std::string symbols = commandOutput("nm -C --defined-only '" + std::string(KWARTEL_BINARY) + "'");
+  const std::string name = " T kwartel::showUsage(kwartel::RunState&)\n";
+  std::size_t at = symbols.find(name);
+  if (at == std::string::npos) return std::nullopt;
+  std::size_t lineStart = symbols.rfind('\n', at) + 1;
+  std::uint64_t address = std::stoull(symbols.substr(lineStart, at - lineStart), nullptr, 16);
+  return fileOffsetOf(image, address + 4);
+}
+
+// A byte of data: a letter of the usage screen's text.
+std::optional<std::size_t> dataByte(const std::string& image) {
+  std::size_t at = image.find("Exporteert de ZEB-lijst");
+  if (at == std::string::npos) return std::nullopt;
+  return at + 3;
+}
+
+void flipByte(const test::TempFolder& folder, std::size_t offset) {
+  std::fstream file(folder.file("kwartel"), std::ios::binary | std::ios::in | std::ios::out);
+  file.seekg(static_cast<std::streamoff>(offset));
+  char byte = 0;
+  file.get(byte);
+  file.seekp(static_cast<std::streamoff>(offset));
+  file.put(static_cast<char>(byte ^ 0x20));
+}
+
+TEST(PlatformSelfCheckE2E, AChangedByteOfCodeOrDataWarnsAndExitsWithOne) {
+  const std::string image = programImage();
+  ASSERT_TRUE(seal::imageIntact(image));
+  const std::pair<const char*, std::optional<std::size_t>> changes[] = {{"code", codeByte(image)},
+                                                                        {"data", dataByte(image)}};
+  for (const auto& [what, offset] : changes) {
+    SCOPED_TRACE(what);
+    ASSERT_TRUE(offset) << "no byte of " << what << " found";
+    test::TempFolder folder;
+    copyProgram(folder);
+    flipByte(folder, *offset);
+    Outcome outcome = runCopy(folder);
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(folder.read("errors.out"),
+              "kwartel: the program file is not as it was built (its digest does not match): it may have been "
+              "damaged or infected; reinstall it\n");
+    std::size_t at = outcome.screen.find(warning);
+    ASSERT_NE(at, std::string::npos) << outcome.screen;
+    EXPECT_NE(outcome.screen.find("\nKWARTEL afgebroken.\n", at), std::string::npos) << outcome.screen;
+  }
 }
 
 // --help and --version are answered before the self-check, which shows its
-// warning on the screen: they need no terminal, and a stripped install still
-// says what it is.
+// warning on the screen: they need no terminal, and a changed program file
+// still says what it is.
 TEST(PlatformSelfCheckE2E, HelpAndVersionOfAChangedProgramFileStillAnswer) {
   test::TempFolder folder;
   copyProgram(folder);
-  changeProgram(folder);
+  std::optional<std::size_t> offset = dataByte(programImage());
+  ASSERT_TRUE(offset);
+  flipByte(folder, *offset);
+  ASSERT_EQ(runCopy(folder).exitCode, 1) << "the copy is changed";
   for (const char* parameter : {"--help", "--version"}) {
     Outcome outcome = runCopy(folder, parameter);
     EXPECT_EQ(outcome.exitCode, 0) << parameter;
@@ -65,12 +132,44 @@ TEST(PlatformSelfCheckE2E, HelpAndVersionOfAChangedProgramFileStillAnswer) {
   }
 }
 
-TEST(PlatformSelfCheckE2E, UnchangedProgramFilePassesTheCheck) {
-  test::TempFolder folder;
-  copyProgram(folder);
-  Outcome outcome = runCopy(folder);
-  EXPECT_NE(outcome.screen.find("KWARTEL 4.00"), std::string::npos) << outcome.screen;
-  EXPECT_EQ(outcome.screen.find(warning), std::string::npos) << outcome.screen;
+// What no segment holds is not the program: bytes appended to the file do
+// not count, as the symbols and debug information that strip removes do not.
+TEST(PlatformSelfCheckE2E, UnchangedProgramAndBytesOutsideItsSegmentsPassTheCheck) {
+  for (bool appended : {false, true}) {
+    test::TempFolder folder;
+    copyProgram(folder);
+    if (appended) std::ofstream(folder.file("kwartel"), std::ios::binary | std::ios::app) << "appended";
+    Outcome outcome = runCopy(folder);
+    EXPECT_NE(outcome.screen.find("KWARTEL 4.00"), std::string::npos) << outcome.screen;
+    EXPECT_EQ(outcome.screen.find(warning), std::string::npos) << appended << "\n" << outcome.screen;
+  }
+}
+
+// Every distribution strips the programs it packages: the stripped program
+// converts the example as the program as built does, byte for byte.
+TEST(PlatformSelfCheckE2E, AStrippedProgramConvertsTheExampleToTheSameFiles) {
+  const char* strippers[] = {"strip", "strip --strip-debug", "strip --strip-unneeded", "objcopy --strip-debug"};
+  auto convert = [](const std::string& program, const std::vector<std::string>& arguments, const std::string& keys,
+                    const std::string& output) {
+    test::TempFolder folder;
+    test::copyExamples(folder, {"ZEB0101.LST", "PTTBASIS.DAT"});
+    test::BinaryResult result = test::runBinary(program, arguments, folder.path(), keys);
+    EXPECT_EQ(result.exitCode, 0) << program << "\n" << result.err << result.out;
+    return std::make_pair(result.out, folder.read(output).value_or("(none)"));
+  };
+  const auto asBuilt = convert(KWARTEL_BINARY, {}, test::telixDialogue(), "TELIX.FON");
+  const auto reportAsBuilt = convert(KWARTEL_BINARY, {"EXPORT"}, test::reportDialogue(), "KWARTEL.TXT");
+  ASSERT_NE(asBuilt.second, "(none)");
+  for (const char* stripper : strippers) {
+    SCOPED_TRACE(stripper);
+    test::TempFolder folder;
+    std::string stripped = folder.file("kwartel");
+    std::filesystem::copy_file(KWARTEL_BINARY, stripped);
+    std::string command = std::string(stripper) + " '" + stripped + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    EXPECT_EQ(convert(stripped, {}, test::telixDialogue(), "TELIX.FON"), asBuilt);
+    EXPECT_EQ(convert(stripped, {"EXPORT"}, test::reportDialogue(), "KWARTEL.TXT"), reportAsBuilt);
+  }
 }
 
 }  // namespace
