@@ -24,6 +24,15 @@ class File {
   virtual ~File() = default;
   // Reads up to `n` bytes; fewer only at the end of the data.
   virtual IoStatus read(void* buffer, std::size_t n, std::size_t& got) = 0;
+  // Reads up to `n` bytes from `offset` without moving the position, so that
+  // several threads may read one file at once; fewer only at the end of the
+  // data. Only where canReadAt() is true; elsewhere it fails.
+  virtual IoStatus readAt(std::uint64_t offset, void* buffer, std::size_t n, std::size_t& got) {
+    (void)offset, (void)buffer, (void)n;
+    got = 0;
+    return IoStatus{1, "reading at an offset is not supported"};
+  }
+  virtual bool canReadAt() const { return false; }
   // Writes all `n` bytes at the current position; a short write is error 101.
   virtual IoStatus write(const void* buffer, std::size_t n) = 0;
   virtual IoStatus seek(std::uint64_t position) = 0;

@@ -119,6 +119,25 @@ class PosixFile : public File {
     return {};
   }
 
+  IoStatus readAt(std::uint64_t offset, void* buffer, std::size_t n, std::size_t& got) override {
+    got = 0;
+    if (fd_ < 0) return notOpen();
+    char* bytes = static_cast<char*>(buffer);
+    while (got < n) {
+      const std::uint64_t at = offset + got;
+      if (at > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) break;
+      ssize_t r = ::pread(fd_, bytes + got, n - got, static_cast<off_t>(at));
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        return failure(dosErrorFromErrno(errno, false), errno);
+      }
+      if (r == 0) break;
+      got += static_cast<std::size_t>(r);
+    }
+    return {};
+  }
+  bool canReadAt() const override { return fd_ >= 0; }
+
   IoStatus write(const void* buffer, std::size_t n) override {
     if (fd_ < 0) return notOpen();
     const char* bytes = static_cast<const char*>(buffer);

@@ -16,6 +16,13 @@ class CountedFile : public File {
     if (files_.shouldFail(status)) return status;
     return inner_->read(buffer, n, got);
   }
+  IoStatus readAt(std::uint64_t offset, void* buffer, std::size_t n, std::size_t& got) override {
+    got = 0;
+    IoStatus status;
+    if (files_.shouldFail(status)) return status;
+    return inner_->readAt(offset, buffer, n, got);
+  }
+  bool canReadAt() const override { return inner_->canReadAt(); }
   IoStatus write(const void* buffer, std::size_t n) override {
     IoStatus status;
     if (files_.shouldFail(status)) return status;
@@ -70,8 +77,8 @@ void FailingFileSystem::failAt(long operation, int code) {
 }
 
 bool FailingFileSystem::shouldFail(IoStatus& status) {
-  ++count_;
-  if (failAt_ == 0 || count_ != failAt_) return false;
+  const long operation = ++count_;
+  if (failAt_ == 0 || operation != failAt_) return false;
   status = IoStatus{failCode_, "injected failure"};
   return true;
 }

@@ -6,6 +6,8 @@
 // break a run at every step. It can also stand for a file system that
 // makes no unnamed files.
 
+#include <atomic>
+
 #include "platform/file_system.h"
 
 namespace kwartel {
@@ -47,7 +49,7 @@ class FailingFileSystem : public FileSystem {
   FileSystem& inner_;
   long failAt_;
   int failCode_;
-  long count_ = 0;
+  std::atomic<long> count_ = 0;  // the list may be read on several threads
   std::vector<long> writeBacks_;
   bool unnamedFiles_ = true;
 };
