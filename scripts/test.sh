@@ -3,7 +3,8 @@
 # commit subject since that check came in at most 72 characters. Then builds
 # everything and runs every test; then the whole suite again, built with
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/, failing on
-# any report; the end-to-end tests then run the sanitized program); then the
+# any report; the end-to-end tests then run the sanitized program), and the
+# tests of the list read on several threads with ThreadSanitizer; then the
 # program alone built with clang (build-clang/), so code only one of the two
 # compilers takes is found; then each fuzz target for a short while
 # (build-fuzz/, clang). Between the tests and the sanitizers, an install into
@@ -94,6 +95,20 @@ sanitized_pass() {
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     run_tests "$root/build-asan"
 }
+# The tests of the list read on several threads, alone, built with
+# ThreadSanitizer (build-tsan/): the rest of the suite runs on one thread.
+thread_sanitized_pass() {
+  build_target=kwartel_parallel_tests build "$root/build-tsan" -DKWARTEL_TESTS=ON -DKWARTEL_THREAD_SANITIZE=ON ||
+    return 1
+  local log status
+  log=$(mktemp)
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "$root/build-tsan/kwartel_parallel_tests" 2>&1 | tee "$log"
+  status=${PIPESTATUS[0]}
+  tally=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1 tests/p' "$log" | tail -1)
+  grep -q 'WARNING: ThreadSanitizer' "$log" && status=1
+  rm -f "$log"
+  return "$status"
+}
 # The program alone (no tests) with clang, every warning an error.
 clang_pass() {
   CC=clang CXX=clang++ build_target=kwartel build "$root/build-clang" -DKWARTEL_TESTS=OFF
@@ -136,6 +151,7 @@ tally=""; pass "tests" tests_pass
 tally=""; pass "install" install_pass
 if [ -z "$quick" ]; then
   tally=""; pass "sanitizers" sanitized_pass
+  tally=""; pass "thread sanitizer" thread_sanitized_pass
   tally=""; pass "clang build" clang_pass
   tally=""; pass "fuzz smoke" fuzz_pass
 fi
