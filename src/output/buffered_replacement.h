@@ -36,6 +36,22 @@ class BufferedReplacement {
     used_ += n;
     return true;
   }
+  // Room for up to `n` bytes at the end of what is gathered, for a record
+  // built in place: the buffer is passed on first when it has too little.
+  // nullptr when `n` is more than the buffer holds (status ok) or passing it
+  // on failed (status set); else the bytes up to `end` are taken with took.
+  char* room(std::size_t n, IoStatus& status) {
+    status = {};
+    if (n > capacity_) return nullptr;
+    if (n > capacity_ - used_) {
+      status = flush();
+      if (!status.ok()) return nullptr;
+    }
+    return reinterpret_cast<char*>(buffer_.get() + used_);
+  }
+  void took(const char* end) {
+    used_ = static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(end) - buffer_.get());
+  }
   // Everything gathered goes to the file now.
   IoStatus flush();
   // Flushes, then writes `n` bytes at `position` (a header written last).

@@ -41,58 +41,68 @@ constexpr PlainTable csvPlain(",\"");
 constexpr PlainTable jsonPlain("\"\\");
 static_assert(csvPlain.specials == 2 && jsonPlain.specials == 2);
 
-// The length of the run of plain bytes from `from`: whole words of eight
-// plain bytes are passed at once, and the table has the last word.
-std::size_t plainRun(std::string_view codes, std::size_t from, const PlainTable& plain) {
-  std::size_t to = from;
-  for (;;) {
-    while (to + sizeof(std::uint64_t) <= codes.size() && plain.allPlain(eightBytesAt(codes.data() + to)))
-      to += sizeof(std::uint64_t);
-    const std::size_t stop = std::min(to + sizeof(std::uint64_t), codes.size());
-    while (to < stop && plain(codes[to])) ++to;
-    if (to < stop || to == codes.size()) return to - from;
+// Copies the plain bytes from `from` up to the first that is not (or to
+// `end`) in the same pass that looks at them: eight bytes at a time are
+// stored whole and kept when all are plain. The store may reach up to eight
+// bytes past what is kept, which the bounds below leave room for. Gives the
+// end of the copy; `from` stops at the first byte that is not plain.
+char* copyPlain(char* to, const char*& from, const char* end, const PlainTable& plain) {
+  while (end - from >= static_cast<std::ptrdiff_t>(sizeof(std::uint64_t))) {
+    const std::uint64_t word = eightBytesAt(from);
+    std::memcpy(to, &word, sizeof word);
+    if (!plain.allPlain(word)) break;
+    from += sizeof word;
+    to += sizeof word;
   }
+  while (from != end && plain(*from)) *to++ = *from++;
+  return to;
 }
+
+char* putText(char* to, std::string_view text) {
+  std::memcpy(to, text.data(), text.size());
+  return to + text.size();
+}
+
+char* putGlyph(char* to, char code) { return putText(to, cp437::glyph(static_cast<std::uint8_t>(code))); }
 
 // A long in decimal, its sign included.
 constexpr std::size_t maxNumberDigits = 20;
 
-void appendNumber(std::string& out, long value) {
-  char digits[maxNumberDigits];
-  char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  out.append(digits, static_cast<std::size_t>(end - digits));
-}
 
-bool holdsCommaOrQuote(std::string_view codes) {
-  std::size_t at = 0;
-  for (; at + sizeof(std::uint64_t) <= codes.size(); at += sizeof(std::uint64_t)) {
-    const std::uint64_t word = eightBytesAt(codes.data() + at);
-    if ((bytesEqualTo(word, ',') | bytesEqualTo(word, '"')) != 0) return true;
-  }
-  for (; at < codes.size(); ++at)
-    if (codes[at] == ',' || codes[at] == '"') return true;
-  return false;
-}
+// The most bytes a code becomes in a CSV field: a glyph of up to three
+// UTF-8 bytes, a quote doubled; and the quotes around the field.
+constexpr std::size_t csvBytesPerCode = 3;
+std::size_t csvTextBound(std::string_view codes) { return 2 + codes.size() * csvBytesPerCode; }
 
 // No glyph of the table is or holds a comma, a quote, CR or LF other than
 // the comma's and the quote's own codes (control codes become symbols), so
-// the codes tell whether the field needs its quotes.
-void appendCsvText(std::string& out, std::string_view codes) {
-  if (!holdsCommaOrQuote(codes)) {
-    appendUtf8(out, codes);
-    return;
+// the codes tell whether the field needs its quotes. The field is written
+// in one pass as if it needed none; at the first comma or quote what is
+// written so far moves one byte on for the opening quote.
+char* putCsvText(char* to, std::string_view codes) {
+  char* const start = to;
+  bool quoted = false;
+  const char* from = codes.data();
+  const char* const end = from + codes.size();
+  for (;;) {
+    to = copyPlain(to, from, end, csvPlain);
+    if (from == end) break;
+    const char c = *from++;
+    if (c == ',' || c == '"') {
+      if (!quoted) {
+        std::memmove(start + 1, start, static_cast<std::size_t>(to - start));
+        *start = '"';
+        ++to;
+        quoted = true;
+      }
+      if (c == '"') *to++ = '"';
+      *to++ = c;
+    } else {
+      to = putGlyph(to, c);
+    }
   }
-  out.push_back('"');
-  for (std::size_t i = 0; i < codes.size();) {
-    std::size_t run = plainRun(codes, i, csvPlain);
-    out.append(codes.substr(i, run));
-    i += run;
-    if (i == codes.size()) break;
-    if (codes[i] == '"') out.push_back('"');
-    out += cp437::glyph(static_cast<std::uint8_t>(codes[i]));
-    ++i;
-  }
-  out.push_back('"');
+  if (quoted) *to++ = '"';
+  return to;
 }
 
 // A character below U+0100 as a JSON escape, \u00XX.
@@ -131,22 +141,15 @@ std::size_t jsonStringBound(std::string_view codes) { return 2 + codes.size() * 
 // jsonStringBound(codes) bytes; gives the end.
 char* putJsonString(char* to, std::string_view codes) {
   *to++ = '"';
-  for (std::size_t i = 0; i < codes.size();) {
-    const std::size_t run = plainRun(codes, i, jsonPlain);
-    std::memcpy(to, codes.data() + i, run);
-    to += run;
-    i += run;
-    if (i == codes.size()) break;
-    to = putJsonEscaped(to, cp437::glyph(static_cast<std::uint8_t>(codes[i])));
-    ++i;
+  const char* from = codes.data();
+  const char* const end = from + codes.size();
+  for (;;) {
+    to = copyPlain(to, from, end, jsonPlain);
+    if (from == end) break;
+    to = putJsonEscaped(to, cp437::glyph(static_cast<std::uint8_t>(*from++)));
   }
   *to++ = '"';
   return to;
-}
-
-char* putText(char* to, std::string_view text) {
-  std::memcpy(to, text.data(), text.size());
-  return to + text.size();
 }
 
 char* putNumber(char* to, long value) { return std::to_chars(to, to + maxNumberDigits, value).ptr; }
@@ -166,8 +169,6 @@ void appendBounded(std::string& out, std::size_t bound, Put put) {
   }
 }
 
-void appendBoolean(std::string& out, bool value) { out += value ? "true" : "false"; }
-
 // What stands before each value of a JSON object: the opening brace or the
 // separator, and the key.
 struct JsonKeys {
@@ -181,17 +182,33 @@ struct JsonKeys {
   }
 };
 
+char* putUtf8(char* to, std::string_view codes) {
+  const char* from = codes.data();
+  const char* const end = from + codes.size();
+  for (;;) {
+    to = copyPlain(to, from, end, utf8Plain);
+    if (from == end) return to;
+    to = putGlyph(to, *from++);
+  }
+}
+
+char* putFlagRates(char* to, const DataRecord& record, std::string_view separator) {
+  for (std::size_t n = 0; n < record.flagCount; ++n) {
+    if (n != 0) to = putText(to, separator);
+    to = putNumber(to, record.flagRates[n]);
+  }
+  return to;
+}
+
+const JsonKeys& jsonKeys() {
+  static const JsonKeys keys;
+  return keys;
+}
+
 }  // namespace
 
 void appendUtf8(std::string& out, std::string_view codes) {
-  for (std::size_t i = 0; i < codes.size();) {
-    std::size_t run = plainRun(codes, i, utf8Plain);
-    out.append(codes.substr(i, run));
-    i += run;
-    if (i == codes.size()) break;
-    out += cp437::glyph(static_cast<std::uint8_t>(codes[i]));
-    ++i;
-  }
+  appendBounded(out, codes.size() * csvBytesPerCode, [codes](char* to) { return putUtf8(to, codes); });
 }
 
 void appendJsonFileName(std::string& out, std::string_view name) {
@@ -224,33 +241,46 @@ void appendCsvHeader(std::string& out) {
   out += csvRowEnd;
 }
 
-void appendCsvRecord(std::string& out, const DataRecord& record) {
+std::size_t csvRecordBound(const DataRecord& record) {
+  // The commas, the flags with a blank between them, the row's end.
+  std::size_t bound = dataFields.size() + record.flagCount * (maxNumberDigits + 1) + csvRowEnd.size();
   for (std::size_t i = 0; i < dataFields.size(); ++i) {
-    if (i != 0) out.push_back(',');
-    const DataValue& value = record.values[i];
     switch (dataFields[i].kind) {
-      case DataKind::text: appendCsvText(out, value.text); break;
-      case DataKind::number: appendNumber(out, value.number); break;
-      case DataKind::boolean: appendBoolean(out, value.boolean); break;
-      case DataKind::numbers:
-        for (std::size_t n = 0; n < record.flagCount; ++n) {
-          if (n != 0) out.push_back(' ');
-          appendNumber(out, record.flagRates[n]);
-        }
-        break;
+      case DataKind::text: bound += csvTextBound(record.values[i].text); break;
+      case DataKind::number: bound += maxNumberDigits; break;
+      case DataKind::boolean: bound += 5; break;
+      case DataKind::numbers: break;
     }
   }
-  out += csvRowEnd;
+  return bound;
+}
+
+char* putCsvRecord(char* to, const DataRecord& record) {
+  for (std::size_t i = 0; i < dataFields.size(); ++i) {
+    if (i != 0) *to++ = ',';
+    const DataValue& value = record.values[i];
+    switch (dataFields[i].kind) {
+      case DataKind::text: to = putCsvText(to, value.text); break;
+      case DataKind::number: to = putNumber(to, value.number); break;
+      case DataKind::boolean: to = putText(to, value.boolean ? "true" : "false"); break;
+      case DataKind::numbers: to = putFlagRates(to, record, " "); break;
+    }
+  }
+  return putText(to, csvRowEnd);
+}
+
+void appendCsvRecord(std::string& out, const DataRecord& record) {
+  appendBounded(out, csvRecordBound(record), [&record](char* to) { return putCsvRecord(to, record); });
 }
 
 void appendJsonString(std::string& out, std::string_view codes) {
   appendBounded(out, jsonStringBound(codes), [codes](char* to) { return putJsonString(to, codes); });
 }
 
-void appendJsonRecord(std::string& out, const DataRecord& record) {
-  static const JsonKeys keys;
-  // The flags' list: "[" and "]", and ", " between numbers.
-  std::size_t bound = keys.total + 1 + 2 + record.flagCount * (maxNumberDigits + 2);
+std::size_t jsonRecordBound(const DataRecord& record) {
+  // The keys, the closing brace, the flags' list: "[" and "]", and ", "
+  // between numbers.
+  std::size_t bound = jsonKeys().total + 1 + 2 + record.flagCount * (maxNumberDigits + 2);
   for (std::size_t i = 0; i < dataFields.size(); ++i) {
     switch (dataFields[i].kind) {
       case DataKind::text: bound += jsonStringBound(record.values[i].text); break;
@@ -259,27 +289,31 @@ void appendJsonRecord(std::string& out, const DataRecord& record) {
       case DataKind::numbers: break;
     }
   }
-  appendBounded(out, bound, [&record](char* to) {
-    for (std::size_t i = 0; i < dataFields.size(); ++i) {
-      to = putText(to, keys.before[i]);
-      const DataValue& value = record.values[i];
-      switch (dataFields[i].kind) {
-        case DataKind::text: to = putJsonString(to, value.text); break;
-        case DataKind::number: to = putNumber(to, value.number); break;
-        case DataKind::boolean: to = putText(to, value.boolean ? "true" : "false"); break;
-        case DataKind::numbers:
-          *to++ = '[';
-          for (std::size_t n = 0; n < record.flagCount; ++n) {
-            if (n != 0) to = putText(to, ", ");
-            to = putNumber(to, record.flagRates[n]);
-          }
-          *to++ = ']';
-          break;
-      }
+  return bound;
+}
+
+char* putJsonRecord(char* to, const DataRecord& record) {
+  const JsonKeys& keys = jsonKeys();
+  for (std::size_t i = 0; i < dataFields.size(); ++i) {
+    to = putText(to, keys.before[i]);
+    const DataValue& value = record.values[i];
+    switch (dataFields[i].kind) {
+      case DataKind::text: to = putJsonString(to, value.text); break;
+      case DataKind::number: to = putNumber(to, value.number); break;
+      case DataKind::boolean: to = putText(to, value.boolean ? "true" : "false"); break;
+      case DataKind::numbers:
+        *to++ = '[';
+        to = putFlagRates(to, record, ", ");
+        *to++ = ']';
+        break;
     }
-    *to++ = '}';
-    return to;
-  });
+  }
+  *to++ = '}';
+  return to;
+}
+
+void appendJsonRecord(std::string& out, const DataRecord& record) {
+  appendBounded(out, jsonRecordBound(record), [&record](char* to) { return putJsonRecord(to, record); });
 }
 
 }  // namespace kwartel

@@ -21,6 +21,10 @@ void appendUtf8(std::string& out, std::string_view codes);
 void appendCsvHeader(std::string& out);
 // One row; booleans as true/false, the speed flags separated by one blank.
 void appendCsvRecord(std::string& out, const DataRecord& record);
+// The same written in place from `to`, which has room for csvRecordBound
+// bytes; gives the end.
+std::size_t csvRecordBound(const DataRecord& record);
+char* putCsvRecord(char* to, const DataRecord& record);
 
 // A JSON string of code page 437 text, quotes included.
 void appendJsonString(std::string& out, std::string_view codes);
@@ -30,5 +34,9 @@ void appendJsonString(std::string& out, std::string_view codes);
 void appendJsonFileName(std::string& out, std::string_view name);
 // One object with the fields in their order, on one line.
 void appendJsonRecord(std::string& out, const DataRecord& record);
+// The same written in place from `to`, which has room for jsonRecordBound
+// bytes; gives the end.
+std::size_t jsonRecordBound(const DataRecord& record);
+char* putJsonRecord(char* to, const DataRecord& record);
 
 }  // namespace kwartel

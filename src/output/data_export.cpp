@@ -1,5 +1,7 @@
 #include "output/data_export.h"
 
+#include <algorithm>
+
 #include "output/data_encoding.h"
 #include "output/data_record.h"
 #include "platform/file_error.h"
@@ -39,13 +41,24 @@ void DataExportWriter::open() {
 
 bool DataExportWriter::write() {
   const DataRecord record = dataRecordOf(state_.entry);
-  if (format_ == DataFormat::json) {
-    piece_ = records_ == 0 ? jsonLineEnd : jsonEntrySeparator;
-    appendJsonRecord(piece_, record);
-  } else {
-    appendCsvRecord(piece_, record);
-  }
+  const bool json = format_ == DataFormat::json;
+  const std::string_view before = !json ? std::string_view() : records_ == 0 ? jsonLineEnd : jsonEntrySeparator;
   ++records_;
+  // The record is built where it goes, in the output's buffer, in one pass
+  // over each field; only one longer than the buffer goes by a string.
+  IoStatus status;
+  const std::size_t bound = before.size() + (json ? jsonRecordBound(record) : csvRecordBound(record));
+  if (char* to = out_->room(bound, status)) {
+    to = std::copy(before.begin(), before.end(), to);
+    out_->took(json ? putJsonRecord(to, record) : putCsvRecord(to, record));
+    return true;
+  }
+  if (!status.ok()) throw fileError(FileAccess::writing, "writing the export", out_->target(), status);
+  piece_ = before;
+  if (json)
+    appendJsonRecord(piece_, record);
+  else
+    appendCsvRecord(piece_, record);
   put();
   return true;
 }
