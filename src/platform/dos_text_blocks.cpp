@@ -44,14 +44,14 @@ class BytesFile : public File {
 
 }  // namespace
 
-bool startsAfterEmptyLine(std::string_view bytes, std::uint64_t base, std::uint64_t at, char lineEnd) {
+bool startsAfterEmptyLine(std::string_view bytes, std::uint64_t base, std::uint64_t at, LineEnd lineEnd) {
   // The byte at an offset, or -1 before the file's start.
   auto byte = [&](std::uint64_t offset, std::uint64_t back) -> int {
     if (offset < back || offset - back < base) return -1;
     return static_cast<unsigned char>(bytes[static_cast<std::size_t>(offset - back - base)]);
   };
   if (at == 0 || at < base || at - base >= bytes.size()) return false;
-  if (lineEnd == lineFeed) {
+  if (lineEnd == LineEnd::lineFeed) {
     // The line that ended at the line feed before `at` is empty, or holds
     // only the carriage return of a CR LF.
     if (byte(at, 1) != lineFeed) return false;
@@ -72,7 +72,7 @@ bool startsAfterEmptyLine(std::string_view bytes, std::uint64_t base, std::uint6
   return byte(end, 1) == lineFeed && byte(end, 2) == carriageReturn;
 }
 
-std::optional<std::uint64_t> findBlockStart(File& file, std::uint64_t from, std::uint64_t limit, char lineEnd,
+std::optional<std::uint64_t> findBlockStart(File& file, std::uint64_t from, std::uint64_t limit, LineEnd lineEnd,
                                             IoStatus& status) {
   status = {};
   from = std::max<std::uint64_t>(from, 1);
@@ -91,11 +91,10 @@ std::optional<std::uint64_t> findBlockStart(File& file, std::uint64_t from, std:
   return std::nullopt;
 }
 
-std::unique_ptr<DosTextReader> readerOfBytes(std::string_view bytes, std::string name, char lineEnd) {
-  (void)lineEnd;
+std::unique_ptr<DosTextReader> readerOfBytes(std::string_view bytes, std::string name, LineEnd lineEnd) {
   const std::size_t buffer =
       std::min<std::size_t>(std::max<std::size_t>(bytes.size(), 1), DosTextReader::defaultBufferSize);
-  return std::make_unique<DosTextReader>(std::make_unique<BytesFile>(bytes), std::move(name), buffer);
+  return std::make_unique<DosTextReader>(std::make_unique<BytesFile>(bytes), std::move(name), buffer, lineEnd);
 }
 
 }  // namespace kwartel

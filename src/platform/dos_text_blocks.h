@@ -19,21 +19,21 @@ namespace kwartel {
 
 // Whether a line starts at `at` right after an empty line, `bytes` being the
 // file from its start (or from at most four bytes before `at`, with `base`
-// the offset of bytes[0]). `lineEnd` is 13 or 10 (see DosTextReader). The
+// the offset of bytes[0]). `lineEnd` is the whole file's. The
 // byte at `at` must be in `bytes`: a carriage return followed by a line feed
 // has not ended its line yet.
-bool startsAfterEmptyLine(std::string_view bytes, std::uint64_t base, std::uint64_t at, char lineEnd);
+bool startsAfterEmptyLine(std::string_view bytes, std::uint64_t base, std::uint64_t at, LineEnd lineEnd);
 
 // The first offset at or after `from` (at least 1) where a line starts right
 // after an empty line, read from `file` with readAt; nullopt when the data
 // ends first or when none lies within `limit` bytes of `from` (a list
 // without empty lines), and with `status` set when a read fails.
-std::optional<std::uint64_t> findBlockStart(File& file, std::uint64_t from, std::uint64_t limit, char lineEnd,
+std::optional<std::uint64_t> findBlockStart(File& file, std::uint64_t from, std::uint64_t limit, LineEnd lineEnd,
                                             IoStatus& status);
 
 // A reader of lines over bytes in memory (a piece read apart), with the
 // line end already decided; it reads as a DosTextReader over a file that
 // holds just these bytes. The bytes must outlive the reader.
-std::unique_ptr<DosTextReader> readerOfBytes(std::string_view bytes, std::string name, char lineEnd);
+std::unique_ptr<DosTextReader> readerOfBytes(std::string_view bytes, std::string name, LineEnd lineEnd);
 
 }  // namespace kwartel

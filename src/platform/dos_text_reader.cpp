@@ -30,8 +30,12 @@ std::optional<LineEnd> lineEndOf(std::string_view firstBytes) {
   return std::nullopt;
 }
 
-DosTextReader::DosTextReader(std::unique_ptr<File> file, std::string name, std::size_t bufferSize)
-    : file_(std::move(file)), name_(std::move(name)), buffer_(bufferSize > 0 ? bufferSize : 1) {}
+DosTextReader::DosTextReader(std::unique_ptr<File> file, std::string name, std::size_t bufferSize,
+                             std::optional<LineEnd> decided)
+    : file_(std::move(file)),
+      name_(std::move(name)),
+      buffer_(bufferSize > 0 ? bufferSize : 1),
+      lineEnd_(decided ? static_cast<char>(*decided) : 0) {}
 
 bool DosTextReader::fill() {
   if (endOfData_) return false;

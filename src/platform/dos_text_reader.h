@@ -38,8 +38,10 @@ class DosTextReader {
   static constexpr std::size_t defaultBufferSize = 64 * 1024;
 
   // `name` is the file as messages name it. Failed reads throw RuntimeError
-  // 100. The buffer holds `bufferSize` bytes (at least 1).
-  DosTextReader(std::unique_ptr<File> file, std::string name, std::size_t bufferSize = defaultBufferSize);
+  // 100. The buffer holds `bufferSize` bytes (at least 1). `decided`: the
+  // line end of the whole file, for a piece of it read apart.
+  DosTextReader(std::unique_ptr<File> file, std::string name, std::size_t bufferSize = defaultBufferSize,
+                std::optional<LineEnd> decided = std::nullopt);
 
   void readLine(BoundedText<255>& line);
   // True when no byte is left before the end of the data or a byte 26.

@@ -14,25 +14,25 @@ constexpr char CR = 13, LF = 10;
 // way: the lines walked one byte at a time as the reader splits them (a
 // byte 26 counts as an ordinary byte here; the pieces after it are the
 // reader's to drop).
-std::vector<std::uint64_t> blockStartsWalked(const std::string& bytes, char lineEnd) {
+std::vector<std::uint64_t> blockStartsWalked(const std::string& bytes, LineEnd lineEnd) {
   std::vector<std::uint64_t> starts;
   std::size_t lineStart = 0;
   for (std::size_t at = 0; at < bytes.size();) {
-    if (bytes[at] != lineEnd) {
+    if (bytes[at] != static_cast<char>(lineEnd)) {
       ++at;
       continue;
     }
     bool empty = at == lineStart;
-    if (lineEnd == LF) empty = empty || (at == lineStart + 1 && bytes[lineStart] == CR);
+    if (lineEnd == LineEnd::lineFeed) empty = empty || (at == lineStart + 1 && bytes[lineStart] == CR);
     ++at;
-    if (lineEnd == CR && at < bytes.size() && bytes[at] == LF) ++at;
+    if (lineEnd == LineEnd::carriageReturn && at < bytes.size() && bytes[at] == LF) ++at;
     lineStart = at;
     if (empty && at < bytes.size()) starts.push_back(at);
   }
   return starts;
 }
 
-std::vector<std::uint64_t> blockStartsFound(const std::string& bytes, char lineEnd) {
+std::vector<std::uint64_t> blockStartsFound(const std::string& bytes, LineEnd lineEnd) {
   std::vector<std::uint64_t> starts;
   for (std::uint64_t at = 0; at < bytes.size(); ++at)
     if (startsAfterEmptyLine(bytes, 0, at, lineEnd)) starts.push_back(at);
@@ -42,7 +42,7 @@ std::vector<std::uint64_t> blockStartsFound(const std::string& bytes, char lineE
 // The lines as a run reads them: the first piece from the file's start
 // (a line read, then the end looked at), a later one only while it has a
 // byte left, as the run goes on after the line that ended the piece before.
-std::vector<std::string> linesOf(std::string_view bytes, bool first, char lineEnd, bool& hitMark) {
+std::vector<std::string> linesOf(std::string_view bytes, bool first, LineEnd lineEnd, bool& hitMark) {
   auto reader = readerOfBytes(bytes, "ZEB.LST", lineEnd);
   std::vector<std::string> lines;
   BoundedText<255> line;
@@ -92,18 +92,18 @@ TEST(PlatformDosTextBlocks, FindsExactlyTheLineStartsAfterAnEmptyLine) {
   };
   // clang-format on
   for (const Case& c : cases) {
-    EXPECT_EQ(blockStartsFound(c.bytes, CR), c.starts) << c.what;
-    EXPECT_EQ(blockStartsWalked(c.bytes, CR), c.starts) << c.what;
+    EXPECT_EQ(blockStartsFound(c.bytes, LineEnd::carriageReturn), c.starts) << c.what;
+    EXPECT_EQ(blockStartsWalked(c.bytes, LineEnd::carriageReturn), c.starts) << c.what;
   }
-  EXPECT_EQ(blockStartsFound("h\n\nA\r\n\r\nB\n\r\nC", LF), (std::vector<std::uint64_t>{3, 8, 12}));
-  EXPECT_EQ(blockStartsFound("\r\nA", LF), (std::vector<std::uint64_t>{2}));
+  EXPECT_EQ(blockStartsFound("h\n\nA\r\n\r\nB\n\r\nC", LineEnd::lineFeed), (std::vector<std::uint64_t>{3, 8, 12}));
+  EXPECT_EQ(blockStartsFound("\r\nA", LineEnd::lineFeed), (std::vector<std::uint64_t>{2}));
 
   std::mt19937 random(7);
   for (int round = 0; round < 3000; ++round) {
     std::string bytes = hostileBytes(random, 1 + random() % 400);
-    for (char lineEnd : {CR, LF})
+    for (LineEnd lineEnd : {LineEnd::carriageReturn, LineEnd::lineFeed})
       ASSERT_EQ(blockStartsFound(bytes, lineEnd), blockStartsWalked(bytes, lineEnd))
-          << "round " << round << (lineEnd == LF ? " LF" : " CR");
+          << "round " << round << (lineEnd == LineEnd::lineFeed ? " LF" : " CR");
   }
 }
 
@@ -115,7 +115,9 @@ TEST(PlatformDosTextBlocks, PiecesReadApartGiveTheLinesOfTheWholeFile) {
   int cutsTried = 0;
   for (int round = 0; round < 1500; ++round) {
     const std::string bytes = hostileBytes(random, 1 + random() % 600);
-    const char lineEnd = CR;
+    // The whole file's line end, as its reader decides it; the pieces are
+    // read with it.
+    const LineEnd lineEnd = lineEndOf(bytes).value_or(LineEnd::carriageReturn);
     bool mark = false;
     const std::vector<std::string> whole = linesOf(bytes, true, lineEnd, mark);
     std::vector<std::uint64_t> cuts = blockStartsFound(bytes, lineEnd);
@@ -160,7 +162,9 @@ TEST(PlatformDosTextBlocks, SearchesTheFileAcrossItsReadsAndStopsAtTheLimit) {
   auto file = files.open("ZEB.LST", OpenMode::read, status);
   ASSERT_NE(file, nullptr);
   ASSERT_TRUE(file->canReadAt());
-  auto find = [&](std::uint64_t from, std::uint64_t limit) { return findBlockStart(*file, from, limit, CR, status); };
+  auto find = [&](std::uint64_t from, std::uint64_t limit) {
+    return findBlockStart(*file, from, limit, LineEnd::carriageReturn, status);
+  };
   EXPECT_EQ(find(0, 1 << 20), straddling);
   EXPECT_EQ(find(straddling, 1 << 20), straddling);
   EXPECT_EQ(find(straddling + 1, 1 << 20), far);
