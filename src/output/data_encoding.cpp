@@ -68,7 +68,6 @@ char* putGlyph(char* to, char code) { return putText(to, cp437::glyph(static_cas
 // A long in decimal, its sign included.
 constexpr std::size_t maxNumberDigits = 20;
 
-
 // The most bytes a code becomes in a CSV field: a glyph of up to three
 // UTF-8 bytes, a quote doubled; and the quotes around the field.
 constexpr std::size_t csvBytesPerCode = 3;
