@@ -135,7 +135,12 @@ INSTANTIATE_TEST_SUITE_P(
                                "a\xE2\x98\xBA\xE2\x99\xAA\xE2\x97\x99\xE2\x86\x90\xE2\x8C\x82",
                                "\"a\xE2\x98\xBA\xE2\x99\xAA\xE2\x97\x99\xE2\x86\x90\xE2\x8C\x82\""},
                       TextCase{"CodeZeroIsABlank", std::string("a\0b", 3), "a b", "\"a b\""},
-                      TextCase{"LastCode", "\xFF", "\xC2\xA0", "\"\xC2\xA0\""}),
+                      TextCase{"LastCode", "\xFF", "\xC2\xA0", "\"\xC2\xA0\""},
+                      // What a spreadsheet would take for a formula stays the data it is.
+                      TextCase{"LeadingEquals", "=1+1", "=1+1", "\"=1+1\""},
+                      TextCase{"LeadingPlus", "+31 BBS", "+31 BBS", "\"+31 BBS\""},
+                      TextCase{"LeadingMinus", "-=Stip=-", "-=Stip=-", "\"-=Stip=-\""},
+                      TextCase{"LeadingAt", "@Home", "@Home", "\"@Home\""}),
     [](const ::testing::TestParamInfo<TextCase>& p) { return std::string(p.param.name); });
 
 // Every code gives UTF-8 without a control character, and the two formats
