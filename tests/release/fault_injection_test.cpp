@@ -435,9 +435,18 @@ struct SignalCase {
 
 class ReleaseSignalMidRun : public ::testing::TestWithParam<SignalCase> {};
 
+// SIGKILL (or a power cut) leaves no handler to clean up after it; but
+// while the new file is written it has no name (O_TMPFILE), and it is named
+// only just before it is moved into place, so nothing of the run is left
+// beside the old file. A file system without O_TMPFILE gets a named
+// temporary from the start, which a SIGKILL leaves: there the case skips.
 TEST_P(ReleaseSignalMidRun, KeepsTheOldFileAndRemovesTheTemporary) {
   const SignalCase& c = GetParam();
   BinaryFolder run(50);
+  if (c.signal == SIGKILL) {
+    std::string unsupported = test::whyNoUnnamedFiles(run.folder.path());
+    if (!unsupported.empty()) GTEST_SKIP() << unsupported;
+  }
   run.folder.write(c.output, oldBytesOf(c.output));
   const std::vector<std::string> names = run.folder.names();
   ScriptedChild child(run.folder.path(), c.arguments);
@@ -452,7 +461,7 @@ TEST_P(ReleaseSignalMidRun, KeepsTheOldFileAndRemovesTheTemporary) {
   ASSERT_NE(status, -1) << "the program did not end";
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << "wait status " << status;
   EXPECT_EQ(run.folder.read(c.output), oldBytesOf(c.output));
-  EXPECT_EQ(run.folder.names().size(), 3u) << "a temporary file was left";
+  EXPECT_EQ(run.folder.names(), names) << "a temporary file was left";
 }
 
 const std::string telixManual = test::telixDialogue("", 'j') + test::overwriteOldDirectory;
@@ -473,50 +482,12 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"AlarmPhoneDirectory", {}, telixManual, "TELIX.FON", SIGALRM},
                       SignalCase{"VirtualAlarmReport", {"EXPORT"}, exportManual, "KWARTEL.TXT", SIGVTALRM},
                       SignalCase{"ProfileCsv", {"CSV"}, exportManual, "KWARTEL.CSV", SIGPROF},
-                      SignalCase{"CpuTimePhoneDirectory", {}, telixManual, "TELIX.FON", SIGXCPU}),
+                      SignalCase{"CpuTimePhoneDirectory", {}, telixManual, "TELIX.FON", SIGXCPU},
+                      SignalCase{"KillPhoneDirectory", {}, telixManual, "TELIX.FON", SIGKILL},
+                      SignalCase{"KillReport", {"EXPORT"}, exportManual, "KWARTEL.TXT", SIGKILL},
+                      SignalCase{"KillCsv", {"CSV"}, exportManual, "KWARTEL.CSV", SIGKILL},
+                      SignalCase{"KillJson", {"JSON"}, exportManual, "KWARTEL.JSON", SIGKILL}),
     caseName<SignalCase>);
-
-// What SIGKILL (or a power cut) ends has no handler to clean up after it.
-// While the new file is written it has no name (O_TMPFILE), so nothing of
-// the run is left beside the old file; it is named just before it is moved
-// into place. A file system without O_TMPFILE gets a named temporary from
-// the start, so there the test has nothing to show.
-struct KillCase {
-  const char* name;
-  std::vector<std::string> arguments;
-  std::string keys;
-  std::string output;
-};
-
-class ReleaseKilledMidRun : public ::testing::TestWithParam<KillCase> {};
-
-TEST_P(ReleaseKilledMidRun, LeavesNoTemporaryFile) {
-  const KillCase& c = GetParam();
-  BinaryFolder run(50);
-  std::string unsupported = test::whyNoUnnamedFiles(run.folder.path());
-  if (!unsupported.empty()) GTEST_SKIP() << unsupported;
-  run.folder.write(c.output, oldBytesOf(c.output));
-  const std::vector<std::string> names = run.folder.names();
-  ScriptedChild child(run.folder.path(), c.arguments);
-  child.send(c.keys);
-  ASSERT_TRUE(waitUntil([&] { return hasNewFileOpen(child.pid(), run.folder.path(), names); }))
-      << "the program never opened its new file";
-  child.send("\n\n\n");  // three entries accepted by hand, the fourth waits
-  std::this_thread::sleep_for(100ms);
-  child.signal(SIGKILL);
-  int status = child.wait();
-  ASSERT_NE(status, -1) << "the program did not end";
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "wait status " << status;
-  EXPECT_EQ(run.folder.names(), names) << "a temporary file was left";
-  EXPECT_EQ(run.folder.read(c.output), oldBytesOf(c.output));
-}
-
-INSTANTIATE_TEST_SUITE_P(Outputs, ReleaseKilledMidRun,
-                         ::testing::Values(KillCase{"PhoneDirectory", {}, telixManual, "TELIX.FON"},
-                                           KillCase{"Report", {"EXPORT"}, exportManual, "KWARTEL.TXT"},
-                                           KillCase{"Csv", {"CSV"}, exportManual, "KWARTEL.CSV"},
-                                           KillCase{"Json", {"JSON"}, exportManual, "KWARTEL.JSON"}),
-                         caseName<KillCase>);
 
 // ---- In a real terminal: Ctrl-C and hang-up at every kind of question.
 
