@@ -381,6 +381,42 @@ TEST_P(E2EFilesSharedFolderLink, IsFollowedOnlyWhenItIsTheUsersOwn) {
 INSTANTIATE_TEST_SUITE_P(Outputs, E2EFilesSharedFolderLink, ::testing::ValuesIn(sharedLinkCases()),
                          caseName<SharedLinkCase>);
 
+// In a real terminal: the refusal comes after the dialogue, when the report
+// is opened, and the user sees it on a restored terminal.
+TEST(E2EFiles, APlantedLinkIsRefusedInARealTerminal) {
+  if (!test::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can make a link that belongs to another user";
+  test::TempFolder top;
+  const std::string shared = top.file("shared");
+  fs::create_directories(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  for (const char* name : {"ZEB0101.LST", "PTTBASIS.DAT"}) test::copyExample(top, name, std::string("shared/") + name);
+  top.write("bashrc", oldBytesOf("KWARTEL.TXT"));
+  fs::create_symlink(top.file("bashrc"), shared + "/KWARTEL.TXT");
+  ASSERT_EQ(::lchown((shared + "/KWARTEL.TXT").c_str(), otherUser, otherUser), 0);
+
+  test::TmuxSession session(80, 25, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  session.type("clear; cd " + test::shellQuoted(shared) + " && " + KWARTEL_BINARY + " EXPORT; echo EXIT=$?");
+  ASSERT_TRUE(session.waitForText("Type uw netnummer")) << session.screen();
+  for (char key : test::reportDialogue()) {
+    if (key == '\n')
+      session.send("Enter");
+    else
+      session.send(std::string(1, key), true);
+  }
+  ASSERT_TRUE(session.waitForText("EXIT=5")) << session.screen();
+  // The line is longer than the terminal is wide: it is read across the wrap.
+  std::string screen = session.screen();
+  std::erase(screen, '\n');
+  EXPECT_TRUE(
+      contains(screen, "Runtime error 5: replacing the file (KWARTEL.TXT: is another user's link in a shared folder)"))
+      << session.screen();
+  test::expectTerminalRestored(session);
+  EXPECT_EQ(bytesOf(top.file("bashrc")), oldBytesOf("KWARTEL.TXT"));
+  EXPECT_EQ(namesIn(shared), (Names{"KWARTEL.TXT", "PTTBASIS.DAT", "ZEB0101.LST"}));
+}
+
 // A chain longer than the 40 links the system follows is refused as links
 // in a ring are (run-time error 3): nothing is written at its 40th link nor
 // at its end. 40 links are still followed.
