@@ -1,7 +1,7 @@
 // The BBS list through the entry reader and the selection rules, under
 // settings taken from the front of the input; the rest of the input is the
-// list. It is read through the real file layer, as a run reads it, and the
-// loop is the run's: a line, processEntry after an empty line, until the end.
+// list. It is read through the real file layer, as a run reads it, a block
+// at a time, each block's entry read by processEntry.
 // Every selected entry is also turned into its phone directory record, or
 // into its CSV row and JSON object, which must be well-formed UTF-8 without
 // a control character (the row's own CR LF apart).
@@ -13,11 +13,13 @@
 #include "console/scripted_backend.h"
 #include "fuzz_support.h"
 #include "list/line_speeds.h"
+#include "list/list_blocks.h"
 #include "list/process_entry.h"
 #include "list/run_state.h"
 #include "output/data_encoding.h"
 #include "output/data_record.h"
 #include "output/telix_directory.h"
+#include "platform/dos_text.h"
 #include "platform/dos_text_reader.h"
 #include "platform/posix_file_system.h"
 
@@ -112,30 +114,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::unique_ptr<File> file = files.open("ZEB1.LST", OpenMode::read, status);
   if (!file) __builtin_trap();  // the file was just written
   state.listFile = "ZEB1.LST";
-  state.list = std::make_unique<DosTextReader>(std::move(file), state.listFile);
+  DosTextReader list(std::move(file), state.listFile);
+  upperCaseInPlace(state.settings.keyword);
 
   if (telix) {
-    // The Telix run's two priming calls before the first line is read.
-    processEntry(state);
-    processEntry(state);
-    state.primingCalls = 2;
-    state.entry.name.clear();
-    state.entry.number.clear();
+    // The Telix run's two entries from no line, before the first line is read.
+    ListBlock noLine;
+    noLine.lineCount = 1;
+    for (int k = 0; k < 2; ++k) state.counters += processEntry(state.settings, state.baseAreas, noLine).counts;
   }
-  state.blockStart = false;
-  do {
-    state.list->readLine(state.currentLine);
-    if (state.blockStart) processEntry(state);
-    if (state.currentLine.empty()) state.blockStart = true;
-    if (state.blockStart && state.entry.selected && !state.entry.name.empty()) {
-      if (telix) {
-        auto record = composeDirectoryEntry(state);
-        (void)record;
-      } else {
-        encodeAsData(state.entry);
-      }
+  ListBlockReader blocks(list, console);
+  ListBlock block;
+  while (blocks.next(block)) {
+    const EntryVerdict verdict = processEntry(state.settings, state.baseAreas, block);
+    state.counters += verdict.counts;
+    const BbsEntry& entry = verdict.entry;
+    if (!block.ended || !entry.selected || entry.name.empty()) continue;
+    if (telix) {
+      auto record = composeDirectoryEntry(state.settings, entry);
+      (void)record;
+    } else {
+      encodeAsData(entry);
     }
-  } while (!state.list->atEnd());
-  state.list->close();
+  }
+  list.close();
   return 0;
 }

@@ -6,8 +6,10 @@
 
 #include "console/prompts.h"
 #include "list/line_speeds.h"
+#include "list/list_blocks.h"
 #include "list/manual_selection.h"
 #include "list/process_entry.h"
+#include "platform/dos_text.h"
 #include "platform/file_error.h"
 #include "platform/program_end.h"
 
@@ -29,11 +31,13 @@ constexpr std::size_t speedTextWidth = widest(&LineSpeed::text);
 constexpr std::size_t speedLabelWidth =
     speedLabelOpening.size() + widest(&LineSpeed::modulation) + speedLabelClosing.size();
 
-// The run and its output, chosen once from the table of output kinds.
+// The run, its output (chosen once from the table of output kinds) and the
+// list while it is read.
 struct Conversion {
   RunState& state;
   const OutputKind& kind;
   std::unique_ptr<OutputWriter> output;
+  std::unique_ptr<DosTextReader> list;
 };
 
 // The list as the reader sees it, each read also a number of steps of the
@@ -59,34 +63,38 @@ class ListFileReadInSteps : public File {
   Console& console_;
 };
 
-void openList(RunState& state) {
+void openList(Conversion& run) {
+  RunState& state = run.state;
   IoStatus status;
   auto file = state.files.open(state.listFile, OpenMode::read, status);
   if (!file) throw fileError(FileAccess::reading, "opening the BBS list failed", state.listFile, status);
-  state.list = std::make_unique<DosTextReader>(std::make_unique<ListFileReadInSteps>(std::move(file), state.console),
-                                               state.listFile);
+  run.list = std::make_unique<DosTextReader>(std::make_unique<ListFileReadInSteps>(std::move(file), state.console),
+                                             state.listFile);
 }
 
-// The priming calls see no list line, and the manual selection form passes
-// over them; the entry's name and number are empty afterwards.
+// An entry read from no list line, as the Telix run reads one before and
+// one after creating the directory: counted as read, no form asked.
+void primeEntryProcessor(RunState& state) {
+  ListBlock noLine;
+  noLine.lineCount = 1;
+  noLine.ended = true;
+  state.counters += processEntry(state.settings, state.baseAreas, noLine).counts;
+}
+
 void openOutput(Conversion& run) {
-  RunState& state = run.state;
   if (!run.kind.primesEntryProcessor) {
     run.output->open();
     return;
   }
-  state.primingCalls = 2;
-  processEntry(state);
+  primeEntryProcessor(run.state);
   run.output->open();
-  processEntry(state);
-  state.entry.name.clear();
-  state.entry.number.clear();
+  primeEntryProcessor(run.state);
 }
 
 void prepare(Conversion& run) {
   RunState& state = run.state;
   Console& console = state.console;
-  openList(state);
+  openList(run);
   run.output->confirm();
   clearWorkArea(console);
   console.setForeground(colour::lightGrey);
@@ -107,8 +115,8 @@ void showProgress(RunState& state) {
   console.busy();
 }
 
-void writeQualifyingEntry(Conversion& run) {
-  if (!run.output->write()) return;
+void writeQualifyingEntry(Conversion& run, const BbsEntry& entry) {
+  if (!run.output->write(entry)) return;
   ++run.state.counters.writtenCount;
   showProgress(run.state);
 }
@@ -121,33 +129,38 @@ void leaveManualSelection(Conversion& run) {
   console.setForeground(colour::yellow);
 }
 
-// One pass over the list. An entry is counted, and written when it
-// qualifies, in the pass in which the current line is empty after the entry
-// processor ran: for an entry with two description lines that is the pass
-// that reads the empty line after them. False when the user stopped the run
-// on the manual selection form.
+// The step between the verdict on an entry and its writer: the manual form,
+// when it asks, may drop the entry, turn itself off, or stop the run.
+ManualChoice confirmByHand(Conversion& run, BbsEntry& entry) {
+  if (!showsManualSelection(run.state.settings, entry)) return ManualChoice::keep;
+  ManualChoice choice = askManualSelection(run.state, entry);
+  if (choice == ManualChoice::automatic) leaveManualSelection(run);
+  return choice;
+}
+
+// One pass over the list, a block at a time. An entry is counted when an
+// empty line ends its block, and written when it is also selected and
+// named; a block the list's end cuts off after its second description line
+// is shown on the form but never counted. False when the user stopped the
+// run on the manual selection form.
 bool readWholeList(Conversion& run) {
   RunState& state = run.state;
-  state.blockStart = false;
-  for (;;) {
-    state.list->readLine(state.currentLine);
-    state.console.step();  // Ctrl-C and the count, in a run that writes nothing for a long while
-    if (state.blockStart) {
-      ManualChoice choice = processEntry(state);
-      if (choice == ManualChoice::stop) return false;
-      if (choice == ManualChoice::automatic) leaveManualSelection(run);
-    }
-    if (state.currentLine.empty()) state.blockStart = true;
-    bool named = !state.entry.name.empty();
-    if (state.blockStart && named) ++state.counters.totalCount;
-    if (state.blockStart && state.entry.selected && named) writeQualifyingEntry(run);
-    if (state.list->atEnd()) break;
+  ListBlockReader blocks(*run.list, state.console);
+  ListBlock block;
+  while (blocks.next(block)) {
+    EntryVerdict verdict = processEntry(state.settings, state.baseAreas, block);
+    state.counters += verdict.counts;
+    BbsEntry& entry = verdict.entry;
+    if (confirmByHand(run, entry) == ManualChoice::stop) return false;
+    if (!block.ended || entry.name.empty()) continue;
+    ++state.counters.totalCount;
+    if (entry.selected) writeQualifyingEntry(run, entry);
   }
   return true;
 }
 
 void finishOutput(Conversion& run) {
-  run.state.list->close();
+  run.list->close();
   run.output->finish();
 }
 
@@ -228,7 +241,9 @@ void writeProgressHeading(Console& console, const OutputKind& kind, std::string_
 
 void runConversion(RunState& state) {
   const OutputKind& kind = outputKind(state.settings.outputMode);
-  Conversion run{state, kind, kind.create(state)};
+  Conversion run{state, kind, kind.create(state), nullptr};
+  // The entries compare their descriptions with the keyword in capitals.
+  upperCaseInPlace(state.settings.keyword);
   prepare(run);
   bool complete = readWholeList(run);
   finishOutput(run);

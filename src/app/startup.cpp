@@ -25,12 +25,6 @@ void resetRunState(RunState& state) {
   s.maxSpeed = lineSpeedOfChoice(fastestSpeedChoice).rate;
 
   state.counters = RunCounters{};
-  state.currentLine.clear();
-  state.entry.hoursText.clear();
-  state.entry.description1.clear();
-  state.entry.description2.clear();
-  state.entry.selected = true;
-  state.blockStart = false;
 }
 
 void findListFile(RunState& state) {

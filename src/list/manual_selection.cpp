@@ -70,10 +70,7 @@ void showDescription(Console& console, int row, std::string_view description, in
   console.setForeground(colour::lightGrey);
 }
 
-void showEntry(RunState& state) {
-  Console& console = state.console;
-  const BbsEntry& entry = state.entry;
-
+void showEntry(Console& console, const BbsEntry& entry) {
   console.setForeground(colour::lightGrey);
   blankField(console, valueColumn, nameRow, nameWidth);
   console.write(entry.name);
@@ -161,9 +158,13 @@ void drawManualFrame(RunState& state) {
   console.setForeground(colour::yellow);
 }
 
-ManualChoice askManualSelection(RunState& state) {
+bool showsManualSelection(const ConversionSettings& settings, const BbsEntry& entry) {
+  return settings.manualSelection && !settings.offlineReport && entry.selected;
+}
+
+ManualChoice askManualSelection(RunState& state, BbsEntry& entry) {
   Console& console = state.console;
-  showEntry(state);
+  showEntry(console, entry);
   hideCursor(console);
   int answer = console.readKeyUpper();
 
@@ -175,7 +176,7 @@ ManualChoice askManualSelection(RunState& state) {
       state.settings.manualSelection = false;
       return ManualChoice::automatic;
     case 'N':
-      state.entry.selected = false;
+      entry.selected = false;
       console.setForeground(colour::yellow);
       return ManualChoice::drop;
     default:

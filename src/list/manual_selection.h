@@ -1,6 +1,8 @@
 #pragma once
 // The form for confirming BBSes by hand.
 
+#include "list/bbs_entry.h"
+#include "list/conversion_settings.h"
 #include "list/run_state.h"
 
 namespace kwartel {
@@ -15,10 +17,14 @@ enum class ManualChoice {
   stop,       // ESC: the run ends here, the records so far are kept
 };
 
-// Shows the current entry and reads the user's key. N drops the entry and A
-// turns the form off for the rest of the run; putting back the progress
-// screen after A, and ending the run after ESC, is the run's. The entry
-// processor calls it only for a selected list entry.
-ManualChoice askManualSelection(RunState& state);
+// Whether the form asks about `entry`: only while the user confirms by hand,
+// never in the off-line report, and only for an entry the rules selected.
+bool showsManualSelection(const ConversionSettings& settings, const BbsEntry& entry);
+
+// Shows `entry` and reads the user's key. N drops the entry and A turns the
+// form off for the rest of the run; putting back the progress screen after
+// A, and ending the run after ESC, is the run's. The run asks between the
+// verdict on a list entry and its writer, when showsManualSelection.
+ManualChoice askManualSelection(RunState& state, BbsEntry& entry);
 
 }  // namespace kwartel

@@ -14,9 +14,7 @@ constexpr std::string_view hoursMark = " *";
 
 static_assert(lineSpeeds.size() <= 8, "speedFlagsPresent has a bit for every speed");
 
-void setSpeed(RunState& state, std::string_view line) {
-  BbsEntry& entry = state.entry;
-  const long maxSpeed = state.settings.maxSpeed;
+void setSpeed(BbsEntry& entry, long maxSpeed, std::string_view line) {
   bool anyFlag = false;
   bool applied = false;
   std::uint8_t present = 0;
@@ -73,16 +71,16 @@ void countSpeedClass(RunCounters& counters, std::string_view line) {
 
 // A call within the own area code is dialled without it: the local number
 // as the list's seven columns hold it.
-void applyLocalCall(RunState& state, std::string_view line) {
-  const std::string_view own = state.settings.typedAreaCode.view();
+void applyLocalCall(EntryContext& c, std::string_view line) {
+  const std::string_view own = c.settings.typedAreaCode.view();
   // An empty code would be found in every number and shorten them all.
   if (own.empty()) return;
   if (containsText(columnsOf(line, listLayout::areaCode), own))
-    state.entry.number = columnsOf(line, listLayout::localCallNumber);
+    c.entry.number = columnsOf(line, listLayout::localCallNumber);
 }
 
-void setHours(RunState& state, std::string_view line) {
-  BbsEntry& entry = state.entry;
+void setHours(EntryContext& c, std::string_view line) {
+  BbsEntry& entry = c.entry;
   if (line.size() <= listLayout::lengthWithoutHours) {
     entry.hasHours = false;
     entry.hoursText = allDay;
@@ -98,22 +96,14 @@ void setHours(RunState& state, std::string_view line) {
   entry.hoursText = entry.hoursFrom.view();
   entry.hoursText.append(hoursSeparator);
   entry.hoursText.append(entry.hoursTo.view());
-  if (state.settings.only24Hours) entry.selected = false;
-  ++state.counters.not24hCount;
+  if (c.settings.only24Hours) entry.selected = false;
+  ++c.counts.not24hCount;
 }
 
-void readDescription(RunState& state, BoundedText<255>& description, std::uint8_t& keywordPosition,
-                     EntryJudgement& judgement) {
-  state.list->readLine(state.currentLine);
-  const std::string_view line = state.currentLine.view();
-  if (!state.settings.keyword.empty()) searchKeyword(state, line, keywordPosition, judgement);
+void readDescription(EntryContext& c, std::string_view line, BoundedText<255>& description,
+                     std::uint8_t& keywordPosition, EntryJudgement& judgement) {
+  if (!c.settings.keyword.empty()) searchKeyword(c, line, keywordPosition, judgement);
   description = columnsOf(line, listLayout::description);
-}
-
-bool showsManualSelection(const RunState& state) {
-  const ConversionSettings& s = state.settings;
-  return s.manualSelection && !s.offlineReport && state.entry.selected &&
-         state.counters.processorCalls > state.primingCalls;
 }
 
 }  // namespace
@@ -128,51 +118,39 @@ std::uint8_t baudCodeForMaxSpeed(long maxSpeed) {
   return code;
 }
 
-ManualChoice processEntry(RunState& state) {
-  BbsEntry& entry = state.entry;
+EntryVerdict processEntry(const ConversionSettings& settings, const BaseAreaTable& baseAreas, const ListBlock& block) {
+  EntryVerdict verdict;
+  BbsEntry& entry = verdict.entry;
+  EntryContext c{settings, baseAreas, entry, verdict.counts};
   EntryJudgement judgement;
 
-  entry.keywordPos1 = 0;
-  entry.keywordPos2 = 0;
-  entry.keywordFound = false;
-  entry.description1.clear();
-  entry.description2.clear();
-  entry.selected = true;
-  {
-    // Everything up to the descriptions reads the entry line; the first
-    // description line replaces it in currentLine, so this view ends here.
-    const std::string_view line = state.currentLine.view();
-    setSpeed(state, line);
-    setName(entry, line);
-    setNumber(entry, line);
-    entry.shownSpeed = entry.speed;
-    countSpeedClass(state.counters, line);
-    entry.statusChar = columnAt(line, listLayout::status);
-    countStatus(state, entry.statusChar);
-    state.blockStart = false;
-    entry.inBaseArea = false;
-    applyBaseAreaRule(state);
-    applyLocalCall(state, line);
-    applyExclusionRule(state, line);
-    applyNewOnlyRule(state);
-    applyMaximumSpeedRule(state);
-    setHours(state, line);
-    applyNameChangeRule(state, line);
-    applyOfflineRule(state, line, judgement);
-  }
-  if (!state.settings.keyword.empty()) prepareKeyword(state, judgement);
+  const std::string_view line = block.entryLine();
+  setSpeed(entry, settings.maxSpeed, line);
+  setName(entry, line);
+  setNumber(entry, line);
+  entry.shownSpeed = entry.speed;
+  countSpeedClass(verdict.counts, line);
+  entry.statusChar = columnAt(line, listLayout::status);
+  countStatus(verdict.counts, entry.statusChar);
+  applyBaseAreaRule(c);
+  applyLocalCall(c, line);
+  applyExclusionRule(c, line);
+  applyNewOnlyRule(c);
+  applyMaximumSpeedRule(c);
+  setHours(c, line);
+  applyNameChangeRule(c, line);
+  applyOfflineRule(c, line, judgement);
+  if (!settings.keyword.empty()) prepareKeyword(c, judgement);
   // Never more than two lines beyond the entry line: further lines of the
   // block are the run's to pass over.
-  if (!state.currentLine.empty()) {
-    readDescription(state, entry.description1, entry.keywordPos1, judgement);
-    if (!state.currentLine.empty()) readDescription(state, entry.description2, entry.keywordPos2, judgement);
-  }
-  ++state.counters.processorCalls;
-  ManualChoice choice = showsManualSelection(state) ? askManualSelection(state) : ManualChoice::keep;
+  if (block.lineCount > 1) readDescription(c, block.description(1), entry.description1, entry.keywordPos1, judgement);
+  if (block.lineCount > 2) readDescription(c, block.description(2), entry.description2, entry.keywordPos2, judgement);
+  ++verdict.counts.processorCalls;
   // The off-line report lists exactly the off-line entries, whatever the
-  // other rules and the manual screen decided.
-  applyOfflineReportRule(state, judgement);
-  return choice;
+  // other rules decided; the manual form, which may drop an entry after
+  // this, never comes in that report.
+  applyOfflineReportRule(c, judgement);
+  return verdict;
 }
 
 }  // namespace kwartel

@@ -1,21 +1,30 @@
 #pragma once
-// One entry of the BBS list: parsing, the selection rules and marks, the
-// manual selection screen, in the fixed order of their steps.
+// One entry of the BBS list: parsing, the selection rules and marks, in the
+// fixed order of their steps.
 
 #include <cstdint>
 #include <string_view>
 
-#include "list/manual_selection.h"
-#include "list/run_state.h"
+#include "basearea/base_area_table.h"
+#include "list/bbs_entry.h"
+#include "list/conversion_settings.h"
+#include "list/list_blocks.h"
+#include "list/run_counters.h"
 
 namespace kwartel {
 
-// Reads the entry line in state.currentLine and its description lines from
-// state.list, judges the entry and counts it. Leaves in currentLine the last
-// line it read: empty when the block has ended, the second description line
-// when the block goes on. Returns what the user chose on the manual
-// selection form: keep when the form was not shown.
-ManualChoice processEntry(RunState& state);
+// An entry as the rules judged it: entry.selected says whether it goes
+// into the output, `counts` what it adds to the run's counters.
+struct EntryVerdict {
+  BbsEntry entry;
+  RunCounters counts;
+};
+
+// Reads the entry of `block`, judges it and counts it; changes nothing
+// else, so entries may be read in any order and on any thread. The
+// keyword of `settings` is in capitals (the run makes it so, once). The
+// manual selection form is the run's step after this one.
+EntryVerdict processEntry(const ConversionSettings& settings, const BaseAreaTable& baseAreas, const ListBlock& block);
 
 // Telix's baud code for a line speed of `maxSpeed` (1200: 1, 2400: 2,
 // 9600: 4, 14400 and 19200: 5, 28800: 6), for entries that no speed flag

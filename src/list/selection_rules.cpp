@@ -131,8 +131,7 @@ void prefixName(BbsEntry& entry, std::string_view mark) {
   entry.name = marked.view();
 }
 
-void countStatus(RunState& state, char statusChar) {
-  RunCounters& c = state.counters;
+void countStatus(RunCounters& c, char statusChar) {
   switch (statusChar) {
     case listLayout::statusNew: ++c.newCount; break;
     case listLayout::statusNameChanged: ++c.nameChangeCount; break;
@@ -142,16 +141,16 @@ void countStatus(RunState& state, char statusChar) {
   }
 }
 
-void applyBaseAreaRule(RunState& state) {
-  const ConversionSettings& s = state.settings;
-  BbsEntry& entry = state.entry;
+void applyBaseAreaRule(EntryContext& c) {
+  const ConversionSettings& s = c.settings;
+  BbsEntry& entry = c.entry;
   if (s.onlyBaseArea) entry.selected = false;
   // A row number outside the table (never given by the dialogue) means no
   // own base area, as 0 does.
   if (s.ownAreaRow < 1 || s.ownAreaRow > BaseAreaTable::maxRows) return;
   const std::int16_t entryAreaCode = normalisedEntryAreaCode(entry.areaCodePart.view());
   if (entryAreaCode == 0) return;
-  const BaseAreaRow& row = state.baseAreas.row(s.ownAreaRow);
+  const BaseAreaRow& row = c.baseAreas.row(s.ownAreaRow);
   // Most entries lie outside the own base area: all slots are compared at
   // once first, without a jump per slot.
   bool anySlot = false;
@@ -162,69 +161,68 @@ void applyBaseAreaRule(RunState& state) {
   for (int k = 1; k <= BaseAreaTable::areaCodesPerRow; ++k) {
     if (row.areaCode(k) != entryAreaCode) continue;
     entry.inBaseArea = true;
-    ++state.counters.baseAreaCount;
+    ++c.counts.baseAreaCount;
     if (s.onlyBaseArea) entry.selected = true;
     if (s.markBaseArea) prefixName(entry, baseAreaMark);
   }
 }
 
-void applyExclusionRule(RunState& state, std::string_view entryLine) {
+void applyExclusionRule(EntryContext& c, std::string_view entryLine) {
   if (!holdsExcludedText(entryLine)) return;
-  state.entry.selected = false;
-  ++state.counters.excludedCount;
+  c.entry.selected = false;
+  ++c.counts.excludedCount;
 }
 
-void applyNewOnlyRule(RunState& state) {
-  if (state.settings.onlyNew && state.entry.statusChar != listLayout::statusNew) state.entry.selected = false;
+void applyNewOnlyRule(EntryContext& c) {
+  if (c.settings.onlyNew && c.entry.statusChar != listLayout::statusNew) c.entry.selected = false;
 }
 
-void applyMaximumSpeedRule(RunState& state) {
-  if (state.settings.onlyMaxSpeed && state.entry.speed < state.settings.maxSpeed) state.entry.selected = false;
+void applyMaximumSpeedRule(EntryContext& c) {
+  if (c.settings.onlyMaxSpeed && c.entry.speed < c.settings.maxSpeed) c.entry.selected = false;
 }
 
-void applyNameChangeRule(RunState& state, std::string_view entryLine) {
+void applyNameChangeRule(EntryContext& c, std::string_view entryLine) {
   if (!containsText(ruleNumberField(entryLine), listLayout::nameChangeWord)) return;
-  if (state.settings.dropNoNumber) state.entry.selected = false;
-  state.entry.number = nameChangedNumber;
+  if (c.settings.dropNoNumber) c.entry.selected = false;
+  c.entry.number = nameChangedNumber;
 }
 
-void applyOfflineRule(RunState& state, std::string_view entryLine, EntryJudgement& judgement) {
+void applyOfflineRule(EntryContext& c, std::string_view entryLine, EntryJudgement& judgement) {
   judgement.offlineEntry = containsText(ruleNumberField(entryLine), listLayout::offlineWord);
-  if (judgement.offlineEntry && state.settings.dropNoNumber) state.entry.selected = false;
+  if (judgement.offlineEntry && c.settings.dropNoNumber) c.entry.selected = false;
 }
 
-void prepareKeyword(RunState& state, EntryJudgement& judgement) {
-  ConversionSettings& s = state.settings;
-  upperCaseInPlace(s.keyword);
-  if (s.onlyKeyword) state.entry.selected = false;
-  state.entry.keywordLength = static_cast<std::uint8_t>(s.keyword.size());
+void prepareKeyword(EntryContext& c, EntryJudgement& judgement) {
+  const ConversionSettings& s = c.settings;
+  if (s.onlyKeyword) c.entry.selected = false;
+  c.entry.keywordLength = static_cast<std::uint8_t>(s.keyword.size());
   judgement.keywordMarked = false;
 }
 
-void searchKeyword(RunState& state, std::string_view descriptionLine, std::uint8_t& position,
+void searchKeyword(EntryContext& c, std::string_view descriptionLine, std::uint8_t& position,
                    EntryJudgement& judgement) {
-  const ConversionSettings& s = state.settings;
+  const ConversionSettings& s = c.settings;
   // The search is blind to case, the description keeps its own.
   BoundedText<255> capitals(descriptionLine);
   upperCaseInPlace(capitals);
   const std::size_t column = findText(s.keyword.view(), capitals.view());
   if (column == 0) return;
-  state.entry.keywordFound = true;
+  c.entry.keywordFound = true;
   // A match that starts before the description (columns 1..28) has a
   // position of 0 or below. Kept as a byte it wraps to 0 (column 28) or to
   // 229..255, beyond the 50 characters of any description, so the manual
   // screen finds no characters to highlight there, while the match still
   // selects and marks the entry like any other.
   position = static_cast<std::uint8_t>(static_cast<long>(column) - static_cast<long>(listLayout::descriptionOffset));
-  if (s.onlyKeyword) state.entry.selected = true;
+  if (s.onlyKeyword) c.entry.selected = true;
   if (s.markKeyword && !judgement.keywordMarked) {
-    prefixName(state.entry, keywordMark);
+    prefixName(c.entry, keywordMark);
     judgement.keywordMarked = true;
   }
 }
 
-void applyOfflineReportRule(RunState& state, const EntryJudgement& judgement) {
-  if (state.settings.offlineReport) state.entry.selected = judgement.offlineEntry;
+void applyOfflineReportRule(EntryContext& c, const EntryJudgement& judgement) {
+  if (c.settings.offlineReport) c.entry.selected = judgement.offlineEntry;
 }
 
 }  // namespace kwartel

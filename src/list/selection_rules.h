@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "list/run_state.h"
+#include "basearea/base_area_table.h"
+#include "list/bbs_entry.h"
+#include "list/conversion_settings.h"
+#include "list/run_counters.h"
 
 namespace kwartel {
 
@@ -20,6 +23,15 @@ inline constexpr std::string_view exclusionTexts[] = {"De Kwartelslag BBS", "099
 // digits remain; 0 when the text is not a number.
 std::int16_t normalisedEntryAreaCode(std::string_view areaCodePart);
 
+// What the rules of one entry work on: the run's settings and table, which
+// they only read, and the entry with the counts it adds, its own.
+struct EntryContext {
+  const ConversionSettings& settings;
+  const BaseAreaTable& baseAreas;
+  BbsEntry& entry;
+  RunCounters& counts;
+};
+
 // What the rules learn about one entry and need again at a later step.
 struct EntryJudgement {
   bool offlineEntry = false;   // columns 32..46 hold "OFFLINE"
@@ -29,18 +41,18 @@ struct EntryJudgement {
 // Puts `mark` in front of the name; the name stays within its 25 characters.
 void prefixName(BbsEntry& entry, std::string_view mark);
 
-void countStatus(RunState& state, char statusChar);
-void applyBaseAreaRule(RunState& state);
-void applyExclusionRule(RunState& state, std::string_view entryLine);
-void applyNewOnlyRule(RunState& state);
-void applyMaximumSpeedRule(RunState& state);
-void applyNameChangeRule(RunState& state, std::string_view entryLine);
-void applyOfflineRule(RunState& state, std::string_view entryLine, EntryJudgement& judgement);
-void prepareKeyword(RunState& state, EntryJudgement& judgement);
-// Searches one description line for the keyword; `position` is keywordPos1
-// or keywordPos2.
-void searchKeyword(RunState& state, std::string_view descriptionLine, std::uint8_t& position,
+void countStatus(RunCounters& counts, char statusChar);
+void applyBaseAreaRule(EntryContext& c);
+void applyExclusionRule(EntryContext& c, std::string_view entryLine);
+void applyNewOnlyRule(EntryContext& c);
+void applyMaximumSpeedRule(EntryContext& c);
+void applyNameChangeRule(EntryContext& c, std::string_view entryLine);
+void applyOfflineRule(EntryContext& c, std::string_view entryLine, EntryJudgement& judgement);
+void prepareKeyword(EntryContext& c, EntryJudgement& judgement);
+// Searches one description line for the keyword (in capitals in the
+// settings); `position` is keywordPos1 or keywordPos2.
+void searchKeyword(EntryContext& c, std::string_view descriptionLine, std::uint8_t& position,
                    EntryJudgement& judgement);
-void applyOfflineReportRule(RunState& state, const EntryJudgement& judgement);
+void applyOfflineReportRule(EntryContext& c, const EntryJudgement& judgement);
 
 }  // namespace kwartel

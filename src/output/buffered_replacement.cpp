@@ -32,12 +32,18 @@ IoStatus BufferedReplacement::flush() {
   return status;
 }
 
+IoStatus BufferedReplacement::writeNow(const void* bytes, std::size_t n) {
+  IoStatus status = flush();
+  if (!status.ok()) return status;
+  return file_->write(bytes, n);
+}
+
 IoStatus BufferedReplacement::writeAt(std::uint64_t position, const void* bytes, std::size_t n) {
   IoStatus status = flush();
   if (!status.ok()) return status;
   status = file_->seek(position);
   if (!status.ok()) return status;
-  return file_->write(bytes, n);
+  return writeNow(bytes, n);
 }
 
 ReplacementFile::CommitResult BufferedReplacement::commit() {

@@ -54,6 +54,8 @@ class BufferedReplacement {
   }
   // Everything gathered goes to the file now.
   IoStatus flush();
+  // Flushes, then writes `n` bytes to the file at once.
+  IoStatus writeNow(const void* bytes, std::size_t n);
   // Flushes, then writes `n` bytes at `position` (a header written last).
   IoStatus writeAt(std::uint64_t position, const void* bytes, std::size_t n);
   // Flushes, then puts the file in the target's place.

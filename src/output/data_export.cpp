@@ -4,9 +4,9 @@
 
 #include "output/data_encoding.h"
 #include "output/data_record.h"
+#include "output/replacement_output.h"
 #include "platform/file_error.h"
 #include "platform/program_end.h"
-#include "platform/replacement_file.h"
 
 namespace kwartel {
 
@@ -15,6 +15,7 @@ namespace {
 // The JSON document keeps the program's DOS line ends: one entry a line.
 constexpr std::string_view jsonLineEnd = "\r\n";
 constexpr std::string_view jsonEntrySeparator = ",\r\n";
+constexpr ReplacementWords exportWords{.creating = "creating the export", .finishing = "closing the export"};
 
 }  // namespace
 
@@ -23,11 +24,7 @@ std::string dataExportPath(RunState& state, DataFormat format) {
 }
 
 void DataExportWriter::open() {
-  std::string path = dataExportPath(state_, format_);
-  IoStatus status;
-  std::unique_ptr<ReplacementFile> file = ReplacementFile::create(state_.files, path, status);
-  if (!file) throw fileError(FileAccess::writing, "creating the export", path, status);
-  out_ = std::make_unique<BufferedReplacement>(std::move(file));
+  out_ = openReplacement(state_, dataExportPath(state_, format_), exportWords);
   piece_.reserve(1024);
   if (format_ == DataFormat::json) {
     piece_ = "{\"list\": ";
@@ -39,8 +36,8 @@ void DataExportWriter::open() {
   put();
 }
 
-bool DataExportWriter::write() {
-  const DataRecord record = dataRecordOf(state_.entry);
+bool DataExportWriter::write(const BbsEntry& entry) {
+  const DataRecord record = dataRecordOf(entry);
   const bool json = format_ == DataFormat::json;
   const std::string_view before = !json ? std::string_view() : records_ == 0 ? jsonLineEnd : jsonEntrySeparator;
   ++records_;
@@ -70,13 +67,7 @@ void DataExportWriter::finish() {
     piece_ += jsonLineEnd;
     put();
   }
-  ReplacementFile::CommitResult result = out_->commit();
-  if (result.committed()) {
-    if (!result.status.ok()) state_.warnings.push_back(folderSyncWarning(out_->target(), result.status));
-    return;
-  }
-  throw fileError(FileAccess::writing, std::string("closing the export (") + commitStepName(result.step) + ")",
-                  out_->target(), result.status);
+  commitReplacement(state_, *out_, exportWords);
 }
 
 void DataExportWriter::put() {

@@ -28,7 +28,7 @@ class DataExportWriter final : public OutputWriter {
   DataExportWriter(RunState& state, DataFormat format) : state_(state), format_(format) {}
 
   void open() override;
-  bool write() override;
+  bool write(const BbsEntry& entry) override;
   void finish() override;
 
  private:

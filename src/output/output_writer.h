@@ -9,6 +9,7 @@
 #include <memory>
 #include <string_view>
 
+#include "list/bbs_entry.h"
 #include "list/run_state.h"
 
 namespace kwartel {
@@ -21,9 +22,9 @@ class OutputWriter {
   virtual void confirm() {}
   // Creates the replacement of the target with its heading.
   virtual void open() = 0;
-  // Appends the run's current entry; false when the output holds no more
-  // records, and then nothing was written.
-  virtual bool write() = 0;
+  // Appends the entry; false when the output holds no more records, and
+  // then nothing was written. Reads nothing of the run but the entry.
+  virtual bool write(const BbsEntry& entry) = 0;
   // Completes the file and puts it in the old one's place.
   virtual void finish() = 0;
 };
@@ -43,9 +44,9 @@ struct OutputKind {
   // Whether the summary's first line notes an entry the exclusion texts
   // kept out (" [1 BBS geboycot]").
   bool notesExclusion;
-  // Whether the run calls the entry processor around opening, on no list
-  // line: the Telix run has always made one call before creating the
-  // directory and one after.
+  // Whether the run reads an entry from no list line before opening and
+  // again after it: the Telix run has always made these two calls. They
+  // count as entries read and add nothing else; no form asks about them.
   bool primesEntryProcessor;
   std::unique_ptr<OutputWriter> (*create)(RunState& state);
 };

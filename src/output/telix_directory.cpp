@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/prompts.h"
+#include "output/replacement_output.h"
 #include "platform/dos_text.h"
 #include "platform/file_error.h"
 #include "platform/program_end.h"
@@ -40,6 +41,12 @@ constexpr std::uint8_t noParity = 0, eightDataBits = 8, oneStopBit = 1;
 
 constexpr const char* recordFailure = "writing a record of the phone directory";
 constexpr const char* headerFailure = "writing the header of the phone directory";
+
+constexpr ReplacementWords directoryWords{
+    .creating = "creating the phone directory",
+    .finishing = "finishing the phone directory",
+    .abortCreating = "the phone directory cannot be created",
+    .abortReplacing = "the finished phone directory cannot take the old one's place"};
 
 [[noreturn]] void writeFailed(const char* what, const std::string& file, const IoStatus& status) {
   throw fileError(FileAccess::writing, what, file, status);
@@ -122,28 +129,11 @@ void confirmDirectoryFile(RunState& state) {
   }
 }
 
-void TelixDirectoryWriter::open() {
-  std::string path = directoryPath(state_);
-  IoStatus status;
-  std::unique_ptr<ReplacementFile> file = ReplacementFile::create(state_.files, path, status);
-  if (!file) abortRun(state_.console, unusableInput(path, "the phone directory cannot be created: " + status.reason));
+namespace {
 
-  // Until the run is finished the header on disk is all zero: a directory
-  // with no identification and a count of 0.
-  const std::array<std::uint8_t, telixHeaderSize> provisional{};
-  status = file->write(provisional.data(), provisional.size());
-  if (!status.ok()) writeFailed(headerFailure, path, status);
-
-  out_ = std::make_unique<BufferedReplacement>(std::move(file));
-}
-
-std::array<std::uint8_t, telixRecordSize> composeDirectoryEntry(const RunState& state) {
-  const ConversionSettings& settings = state.settings;
-  const BbsEntry& entry = state.entry;
+// The bytes the settings give a record, the same for every entry.
+std::array<std::uint8_t, telixRecordSize> settingsRecord(const ConversionSettings& settings) {
   std::array<std::uint8_t, telixRecordSize> record{};
-
-  copyField(record, nameOffset, nameWidth, entry.name.view());
-  copyField(record, numberOffset, numberWidth, entry.number.view());
   copyField(record, passwordOffset, passwordWidth, settings.globalPassword.view());
   copyField(record, scriptOffset, scriptWidth, settings.globalScript.view());
 
@@ -151,7 +141,6 @@ std::array<std::uint8_t, telixRecordSize> composeDirectoryEntry(const RunState& 
   std::memset(record.data() + lastCallOffset, 0, lastCallWidth);
   std::memset(record.data() + totalCallsOffset, 0, totalCallsWidth);
 
-  record[baudOffset] = entry.baudCode;
   record[parityOffset] = noParity;
   record[dataBitsOffset] = eightDataBits;
   record[stopBitsOffset] = oneStopBit;
@@ -170,9 +159,40 @@ std::array<std::uint8_t, telixRecordSize> composeDirectoryEntry(const RunState& 
   return record;
 }
 
-bool TelixDirectoryWriter::write() {
+// The entry's own bytes of its record.
+void putEntry(std::array<std::uint8_t, telixRecordSize>& record, const BbsEntry& entry) {
+  copyField(record, nameOffset, nameWidth, entry.name.view());
+  copyField(record, numberOffset, numberWidth, entry.number.view());
+  record[baudOffset] = entry.baudCode;
+}
+
+}  // namespace
+
+void TelixDirectoryWriter::open() {
+  std::string path = directoryPath(state_);
+  std::unique_ptr<BufferedReplacement> out = openReplacement(state_, path, directoryWords);
+
+  // Until the run is finished the header on disk is all zero: a directory
+  // with no identification and a count of 0.
+  const std::array<std::uint8_t, telixHeaderSize> provisional{};
+  IoStatus status = out->writeNow(provisional.data(), provisional.size());
+  if (!status.ok()) writeFailed(headerFailure, path, status);
+
+  out_ = std::move(out);
+  settingsRecord_ = settingsRecord(state_.settings);
+}
+
+std::array<std::uint8_t, telixRecordSize> composeDirectoryEntry(const ConversionSettings& settings,
+                                                                const BbsEntry& entry) {
+  std::array<std::uint8_t, telixRecordSize> record = settingsRecord(settings);
+  putEntry(record, entry);
+  return record;
+}
+
+bool TelixDirectoryWriter::write(const BbsEntry& entry) {
   if (records_ >= telixMaxRecords) return false;
-  std::array<std::uint8_t, telixRecordSize> record = composeDirectoryEntry(state_);
+  std::array<std::uint8_t, telixRecordSize> record = settingsRecord_;
+  putEntry(record, entry);
   if (!out_->appendIfRoom(record.data(), record.size())) {
     IoStatus status = out_->append(record.data(), record.size());
     if (!status.ok()) writeFailed(recordFailure, out_->target(), status);
@@ -198,20 +218,9 @@ void TelixDirectoryWriter::finish() {
   status = out.writeAt(0, header.data(), header.size());
   if (!status.ok()) writeFailed(headerFailure, out.target(), status);
 
-  ReplacementFile::CommitResult result = out.commit();
-  if (result.committed()) {
-    if (!result.status.ok()) state_.warnings.push_back(folderSyncWarning(out.target(), result.status));
-    return;
-  }
-  // The finished file cannot take the old one's place: the old directory
-  // stays as it was, and the run stops as when the file cannot be reopened.
-  if (result.step == CommitStep::rename)
-    abortRun(state_.console, unusableInput(out.target(),
-                                           "the finished phone directory cannot take the old one's "
-                                           "place: " +
-                                               result.status.reason));
-  writeFailed((std::string("finishing the phone directory (") + commitStepName(result.step) + ")").c_str(),
-              out.target(), result.status);
+  // A finished file that cannot take the old one's place leaves the old
+  // directory as it was, and the run stops as when the file cannot be made.
+  commitReplacement(state_, out, directoryWords);
 }
 
 }  // namespace kwartel

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "list/bbs_entry.h"
 #include "output/buffered_replacement.h"
 #include "output/output_writer.h"
 
@@ -67,16 +68,18 @@ class TelixDirectoryWriter final : public OutputWriter {
   void confirm() override { confirmDirectoryFile(state_); }
   void open() override;
   // Past 65535 records nothing, and false: the header counts in 16 bits.
-  bool write() override;
+  bool write(const BbsEntry& entry) override;
   void finish() override;
 
  private:
   RunState& state_;
   std::unique_ptr<BufferedReplacement> out_;
+  std::array<std::uint8_t, telixRecordSize> settingsRecord_{};
   std::uint64_t records_ = 0;
 };
 
-// The 86 bytes of the record for the current entry.
-std::array<std::uint8_t, telixRecordSize> composeDirectoryEntry(const RunState& state);
+// The 86 bytes of the record for `entry`.
+std::array<std::uint8_t, telixRecordSize> composeDirectoryEntry(const ConversionSettings& settings,
+                                                                const BbsEntry& entry);
 
 }  // namespace kwartel

@@ -3,10 +3,10 @@
 #include <charconv>
 #include <cstring>
 
+#include "output/replacement_output.h"
 #include "platform/bounded_text.h"
 #include "platform/file_error.h"
 #include "platform/program_end.h"
-#include "platform/replacement_file.h"
 
 namespace kwartel {
 
@@ -37,6 +37,7 @@ constexpr std::string_view description2Label = "Omschrijving [2] : ";
 constexpr std::string_view hoursUnit = " uur";
 
 constexpr const char* writeFailure = "writing the report";
+constexpr ReplacementWords reportWords{.creating = "creating the report", .finishing = "closing the report"};
 
 void putSlow(BufferedReplacement& out, std::string_view text) {
   IoStatus status = out.append(text.data(), text.size());
@@ -104,11 +105,7 @@ static_assert(speedDigitsMax <= 255 && ruleWidth <= 255);
 std::string textExportPath(RunState& state) { return resolveCaseBlind(state.files, textExportFileName); }
 
 void TextExportWriter::open() {
-  std::string path = textExportPath(state_);
-  IoStatus status;
-  std::unique_ptr<ReplacementFile> file = ReplacementFile::create(state_.files, path, status);
-  if (!file) throw fileError(FileAccess::writing, "creating the report", path, status);
-  out_ = std::make_unique<BufferedReplacement>(std::move(file));
+  out_ = openReplacement(state_, textExportPath(state_), reportWords);
   BufferedReplacement& out = *out_;
 
   std::string heading = frameLine(topLeft, topRight);
@@ -127,9 +124,8 @@ void TextExportWriter::open() {
   put(out, heading);
 }
 
-bool TextExportWriter::write() {
+bool TextExportWriter::write(const BbsEntry& entry) {
   BufferedReplacement& out = *out_;
-  const BbsEntry& entry = state_.entry;
 
   ReportBlock block;
   block.line(nameLabel, entry.name);
@@ -146,15 +142,6 @@ bool TextExportWriter::write() {
   return true;
 }
 
-void TextExportWriter::finish() {
-  BufferedReplacement& out = *out_;
-  ReplacementFile::CommitResult result = out.commit();
-  if (result.committed()) {
-    if (!result.status.ok()) state_.warnings.push_back(folderSyncWarning(out.target(), result.status));
-    return;
-  }
-  throw fileError(FileAccess::writing, std::string("closing the report (") + commitStepName(result.step) + ")",
-                  out.target(), result.status);
-}
+void TextExportWriter::finish() { commitReplacement(state_, *out_, reportWords); }
 
 }  // namespace kwartel

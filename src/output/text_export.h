@@ -23,7 +23,7 @@ class TextExportWriter final : public OutputWriter {
   explicit TextExportWriter(RunState& state) : state_(state) {}
 
   void open() override;
-  bool write() override;
+  bool write(const BbsEntry& entry) override;
   void finish() override;
 
  private:

@@ -296,22 +296,35 @@ TEST(AppRun, TextReportSaysWhereItWent) {
   EXPECT_FALSE(run.folder.exists("TELIX.FON"));
 }
 
-TEST(AppRun, TheTelixRunPrimesTheEntryProcessorTwiceAroundOpening) {
-  // The priming calls see no list line and leave the entry's name and
-  // number empty; the report is opened without them.
+TEST(AppRun, TheTelixRunReadsTwoEntriesFromNoLineAroundOpening) {
+  // They count as entries read and add nothing else; the report reads none.
   for (OutputMode mode : {OutputMode::telixDirectory, OutputMode::textExport}) {
     ConversionRun run("");
     run.state.settings.outputMode = mode;
-    run.state.entry.name = "Van tevoren";
-    run.state.entry.number = "010-7654321";
     ASSERT_EQ(run.convert(), 0);
     const bool telix = mode == OutputMode::telixDirectory;
-    EXPECT_EQ(run.state.counters.processorCalls, telix ? 2u : 0u);
-    EXPECT_EQ(run.state.primingCalls, telix ? 2u : 0u);
-    EXPECT_EQ(run.state.entry.name.empty(), telix);
-    EXPECT_EQ(run.state.entry.number.empty(), telix);
+    RunCounters expected;
+    expected.processorCalls = telix ? 2 : 0;
+    const RunCounters& c = run.state.counters;
+    EXPECT_EQ(c.processorCalls, expected.processorCalls);
+    EXPECT_EQ(c.totalCount + c.newCount + c.changedCount + c.offlineCount + c.nameChangeCount + c.baseAreaCount +
+                  c.not24hCount + c.excludedCount,
+              0u);
+    EXPECT_EQ(c.speedClassCount, expected.speedClassCount);
     if (telix) { EXPECT_EQ(run.directory(), test::telixHeader(0)); }
   }
+}
+
+// The keyword is typed in any case and compared in capitals: the run puts
+// it in capitals once, before the first entry.
+TEST(AppRun, MatchesTheKeywordWhateverItsCase) {
+  ConversionRun run(test::dosLines({"Kop", "", entryLine("Alfa"), description("Veel TeLiX scripts"), "",
+                                    entryLine("Beta"), description("Niets"), ""}));
+  run.state.settings.keyword = "telix";
+  run.state.settings.onlyKeyword = true;
+  ASSERT_EQ(run.convert(), 0);
+  EXPECT_EQ(run.recordNames(), std::vector<std::string>{"Alfa"});
+  EXPECT_EQ(run.state.settings.keyword.view(), "TELIX");
 }
 
 // The progress lines name the list as the run calls it (ZEBlijst at the

@@ -20,10 +20,6 @@ TEST(AppStartup, ResetRunStateGivesEveryStartValue) {
   state.settings.onlyNew = true;
   state.settings.keyword = "x";
   state.counters.totalCount = 5;
-  state.currentLine = "line";
-  state.entry.selected = false;
-  state.entry.hoursText = "24";
-  state.blockStart = true;
   resetRunState(state);
   const ConversionSettings& s = state.settings;
   EXPECT_EQ(s.outputMode, OutputMode::telixDirectory);
@@ -37,10 +33,6 @@ TEST(AppStartup, ResetRunStateGivesEveryStartValue) {
   EXPECT_EQ(s.maxSpeed, 28800);
   EXPECT_EQ(s.speedChoice, 6);
   EXPECT_EQ(state.counters.totalCount, 0u);
-  EXPECT_TRUE(state.currentLine.empty());
-  EXPECT_TRUE(state.entry.selected);
-  EXPECT_TRUE(state.entry.hoursText.empty());
-  EXPECT_FALSE(state.blockStart);
 }
 
 TEST(AppStartup, UsageScreenRowForRowWithItsColours) {

@@ -9,20 +9,21 @@ namespace {
 
 // Whether the exclusion rule takes `line` for an excluded entry; it counts
 // each excluded entry once.
-bool excludes(RunState& state, const std::string& line) {
-  state.entry.selected = true;
-  state.counters.excludedCount = 0;
-  applyExclusionRule(state, line);
-  EXPECT_EQ(state.counters.excludedCount, state.entry.selected ? 0u : 1u) << line;
-  return !state.entry.selected;
+bool excludes(const std::string& line) {
+  ConversionSettings settings;
+  BaseAreaTable table;
+  BbsEntry entry;
+  RunCounters counts;
+  EntryContext c{settings, table, entry, counts};
+  applyExclusionRule(c, line);
+  EXPECT_EQ(counts.excludedCount, entry.selected ? 0u : 1u) << line;
+  return !entry.selected;
 }
 
 // The rule looks for each text by one of its bytes; the lines around it are
 // full of that byte's decoys (dashes, zeros, a 'w'), and the text stands at
 // every column, up to the line's end, whole or cut short by one byte.
 TEST(ListExclusionRule, AnExcludedTextAnywhereInTheLineExcludesAndNothingElseDoes) {
-  test::ScriptedRun run;
-  auto excludes = [&](const std::string& line) { return kwartel::excludes(run.state, line); };
   const std::string fillers[] = {std::string(80, ' '), std::string(80, '-'), std::string(80, '0'),
                                  "0w0-099 -099  -12345w-De Kwartelslag BB0990  -12345 -w--w0990--0"};
   for (std::string_view text : exclusionTexts) {

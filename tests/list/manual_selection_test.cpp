@@ -15,7 +15,12 @@ namespace {
 using test::foregroundAt;
 using test::screenRow;
 using test::screenText;
-using test::ScriptedRun;
+
+// A run with the entry the form asks about.
+struct FormRun : test::ScriptedRun {
+  using ScriptedRun::ScriptedRun;
+  BbsEntry entry;
+};
 
 // One letter per cell for the colour of columns 1..last of a row, so that a
 // row's colours read as one line: c cyan, r red, g light grey, y yellow, w white.
@@ -44,8 +49,7 @@ void prepareScreen(RunState& state) {
   drawManualFrame(state);
 }
 
-void setEntry(RunState& state, std::string_view name, std::string_view number) {
-  BbsEntry& e = state.entry;
+void setEntry(BbsEntry& e, std::string_view name, std::string_view number) {
   e = BbsEntry{};
   e.name = name;
   e.number = number;
@@ -53,7 +57,7 @@ void setEntry(RunState& state, std::string_view name, std::string_view number) {
 }
 
 TEST(ListManualFrame, DrawsRowsEightToEighteenWithTheirBoxCodesAndColours) {
-  ScriptedRun r;
+  FormRun r;
   r.console.gotoXY(1, 8);
   drawManualFrame(r.state);
   const ScreenBuffer& s = r.screen();
@@ -99,16 +103,16 @@ TEST(ListManualFrame, DrawsRowsEightToEighteenWithTheirBoxCodesAndColours) {
 }
 
 TEST(ListManualDisplay, ShowsTheFieldsOfTheEntryAndHidesTheCursor) {
-  ScriptedRun r("x");
+  FormRun r("x");
   prepareScreen(r.state);
-  setEntry(r.state, "Het Kwartelnest", "020-1234567");
-  BbsEntry& e = r.state.entry;
+  setEntry(r.entry, "Het Kwartelnest", "020-1234567");
+  BbsEntry& e = r.entry;
   e.hasHours = true;
   e.hoursFrom = "08";
   e.hoursTo = "23";
   e.description1 = "Files en mail";
   e.description2 = "Tweede regel";
-  askManualSelection(r.state);
+  askManualSelection(r.state, r.entry);
   const ScreenBuffer& s = r.screen();
 
   EXPECT_EQ(screenText(s, 22, 11, 15), "Het Kwartelnest");
@@ -126,15 +130,15 @@ TEST(ListManualDisplay, ShowsTheFieldsOfTheEntryAndHidesTheCursor) {
   EXPECT_EQ(screenText(s, 33, 12, 46), run(' ', 46));
   EXPECT_FALSE(s.cursorVisible());
   EXPECT_EQ(s.foreground(), colour::yellow);
-  EXPECT_TRUE(r.state.entry.selected);
+  EXPECT_TRUE(r.entry.selected);
 }
 
 TEST(ListManualDisplay, WritesTwentyFourHoursWhenTheEntryHasNoHours) {
-  ScriptedRun r("x");
+  FormRun r("x");
   prepareScreen(r.state);
-  setEntry(r.state, "Altijd Open", "-");
-  r.state.entry.hoursFrom = "08";  // left over from an earlier entry: not shown
-  askManualSelection(r.state);
+  setEntry(r.entry, "Altijd Open", "-");
+  r.entry.hoursFrom = "08";  // left over from an earlier entry: not shown
+  askManualSelection(r.state, r.entry);
   EXPECT_EQ(screenText(r.screen(), 49, 13, 12), "24 uur      ");
   EXPECT_EQ(coloursOf(r.screen(), 13).substr(48, 6), "gggggg");
 }
@@ -151,11 +155,11 @@ TEST(ListManualDisplay, ColoursTheNumberYellowOverRedOverGrey) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.number) + (c.inBaseArea ? " in base area" : ""));
-    ScriptedRun r("x");
+    FormRun r("x");
     prepareScreen(r.state);
-    setEntry(r.state, "Een BBS", c.number);
-    r.state.entry.inBaseArea = c.inBaseArea;
-    askManualSelection(r.state);
+    setEntry(r.entry, "Een BBS", c.number);
+    r.entry.inBaseArea = c.inBaseArea;
+    askManualSelection(r.state, r.entry);
     const ScreenBuffer& s = r.screen();
     int length = static_cast<int>(c.number.size());
     EXPECT_EQ(screenText(s, 22, 12, length), c.number);
@@ -191,16 +195,16 @@ TEST(ListManualDisplay, HighlightsTheKeywordInWhiteOverItsCharacters) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ScriptedRun r("x");
+    FormRun r("x");
     prepareScreen(r.state);
-    setEntry(r.state, "Een BBS", "020-1234567");
-    BbsEntry& e = r.state.entry;
+    setEntry(r.entry, "Een BBS", "020-1234567");
+    BbsEntry& e = r.entry;
     e.description1 = c.description1;
     e.description2 = c.description2;
     e.keywordPos1 = c.pos1;
     e.keywordPos2 = c.pos2;
     e.keywordLength = c.length;
-    askManualSelection(r.state);
+    askManualSelection(r.state, r.entry);
     const ScreenBuffer& s = r.screen();
 
     EXPECT_EQ(screenText(s, 22, 14, static_cast<int>(c.description1.size())), c.description1);
@@ -224,10 +228,10 @@ TEST(ListManualDisplay, HighlightsTheKeywordInWhiteOverItsCharacters) {
 }
 
 TEST(ListManualDisplay, ClearsTheFieldsAndTagsOfThePreviousEntry) {
-  ScriptedRun r("xx");
+  FormRun r("xx");
   prepareScreen(r.state);
-  setEntry(r.state, "Een heel lange BBS naam!!", "OFFLINE");
-  BbsEntry& e = r.state.entry;
+  setEntry(r.entry, "Een heel lange BBS naam!!", "OFFLINE");
+  BbsEntry& e = r.entry;
   e.inBaseArea = true;
   e.shownSpeed = 28800;
   e.hasHours = true;
@@ -237,13 +241,13 @@ TEST(ListManualDisplay, ClearsTheFieldsAndTagsOfThePreviousEntry) {
   e.description2 = "Alleen hier staat het sleutelwoord";
   e.keywordPos2 = 13;
   e.keywordLength = 5;
-  askManualSelection(r.state);
+  askManualSelection(r.state, r.entry);
   ASSERT_EQ(screenText(r.screen(), 55, 12, 14), "[Sleutelwoord]");
   ASSERT_EQ(foregroundAt(r.screen(), 34, 15), colour::white);
 
-  setEntry(r.state, "Kort", "-");
-  r.state.entry.shownSpeed = 300;
-  askManualSelection(r.state);
+  setEntry(r.entry, "Kort", "-");
+  r.entry.shownSpeed = 300;
+  askManualSelection(r.state, r.entry);
   const ScreenBuffer& s = r.screen();
   EXPECT_EQ(screenRow(s, 11), "\xBA  Naam van het BBS: Kort" + run(' ', 53) + "\xB3");
   EXPECT_EQ(screenRow(s, 12), "\xBA  Telefoon Nummer : -" + run(' ', 56) + "\xB3");
@@ -270,13 +274,13 @@ TEST(ListManualKeys, ActOnTheEntryAndTheModeInEitherCase) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("key " + c.key);
-    ScriptedRun r(c.key);
+    FormRun r(c.key);
     r.state.settings.manualSelection = true;
     prepareScreen(r.state);
-    setEntry(r.state, "Een BBS", "020-1234567");
+    setEntry(r.entry, "Een BBS", "020-1234567");
     r.state.counters.writtenCount = 3;
-    EXPECT_EQ(askManualSelection(r.state), c.choice);
-    EXPECT_EQ(r.state.entry.selected, c.selected);
+    EXPECT_EQ(askManualSelection(r.state, r.entry), c.choice);
+    EXPECT_EQ(r.entry.selected, c.selected);
     EXPECT_EQ(r.state.settings.manualSelection, c.manual);
     EXPECT_EQ(r.backend.keysLeft(), 0u);
     EXPECT_EQ(r.state.counters.writtenCount, 3u);
@@ -296,41 +300,41 @@ TEST(ListManualKeys, ActOnTheEntryAndTheModeInEitherCase) {
 TEST(ListManualKeys, NeverSelectAnEntry) {
   for (const char* key : {"x", "a", "\r"}) {
     SCOPED_TRACE(std::string("key ") + key);
-    ScriptedRun r(key);
+    FormRun r(key);
     r.state.settings.manualSelection = true;
     prepareScreen(r.state);
-    setEntry(r.state, "Een BBS", "020-1234567");
-    r.state.entry.selected = false;
-    askManualSelection(r.state);
-    EXPECT_FALSE(r.state.entry.selected);
+    setEntry(r.entry, "Een BBS", "020-1234567");
+    r.entry.selected = false;
+    askManualSelection(r.state, r.entry);
+    EXPECT_FALSE(r.entry.selected);
   }
 }
 
 TEST(ListManualKeys, ASpecialKeyAcceptsTheShownEntryAndItsScanCodeAnswersTheNext) {
   // F1 (0, 59), then n: three entries shown, the third one dropped by the n.
-  ScriptedRun r(std::string("\0", 1) + static_cast<char>(key::f1) + "n");
+  FormRun r(std::string("\0", 1) + static_cast<char>(key::f1) + "n");
   r.state.settings.manualSelection = true;
   prepareScreen(r.state);
   for (bool expected : {true, true, false}) {
-    setEntry(r.state, "Een BBS", "020-1234567");
-    askManualSelection(r.state);
-    EXPECT_EQ(r.state.entry.selected, expected);
+    setEntry(r.entry, "Een BBS", "020-1234567");
+    askManualSelection(r.state, r.entry);
+    EXPECT_EQ(r.entry.selected, expected);
   }
   EXPECT_EQ(r.backend.keysLeft(), 0u);
 }
 
 TEST(ListManualKeys, AScanCodeThatIsALetterActsAsThatLetterForTheNextEntry) {
   // F7 gives 0, then 65: the letter A for the next entry shown.
-  ScriptedRun r(std::string("\0", 1) + static_cast<char>(65));
+  FormRun r(std::string("\0", 1) + static_cast<char>(65));
   r.state.settings.manualSelection = true;
   prepareScreen(r.state);
-  setEntry(r.state, "Een BBS", "020-1234567");
-  askManualSelection(r.state);
-  EXPECT_TRUE(r.state.entry.selected);
+  setEntry(r.entry, "Een BBS", "020-1234567");
+  askManualSelection(r.state, r.entry);
+  EXPECT_TRUE(r.entry.selected);
   EXPECT_TRUE(r.state.settings.manualSelection);
-  setEntry(r.state, "Nog een BBS", "020-7654321");
-  askManualSelection(r.state);
-  EXPECT_TRUE(r.state.entry.selected);
+  setEntry(r.entry, "Nog een BBS", "020-7654321");
+  askManualSelection(r.state, r.entry);
+  EXPECT_TRUE(r.entry.selected);
   EXPECT_FALSE(r.state.settings.manualSelection);
 }
 
@@ -357,23 +361,25 @@ TEST(ListManualRun, AMatchLeftOfTheDescriptionShowsNoHighlightAndATagOnlyWhenIts
     line += "TELIX";
     line.resize(28 + 10, ' ');
     line.resize(60, 'd');
-    ScriptedRun r("x");
-    r.folder.write("ZEB1.LST", test::dosLines({listEntry("Alfa"), line, ""}));
-    IoStatus status;
-    r.state.list = std::make_unique<DosTextReader>(r.files.open("ZEB1.LST", OpenMode::read, status), "ZEB1.LST");
-    ASSERT_TRUE(status.ok());
+    FormRun r("x");
+    ListBlock block;
+    block.lines[0] = listEntry("Alfa");
+    block.lines[1] = line;
+    block.lineCount = 3;
+    block.ended = true;
     ConversionSettings& settings = r.state.settings;
     settings.maxSpeed = 14400;
     settings.manualSelection = true;
     settings.onlyKeyword = true;
     settings.markKeyword = true;
-    settings.keyword = "telix";
+    settings.keyword = "TELIX";
     prepareScreen(r.state);
-    r.state.list->readLine(r.state.currentLine);
-    EXPECT_EQ(processEntry(r.state), ManualChoice::keep);
+    r.entry = processEntry(settings, r.state.baseAreas, block).entry;
+    ASSERT_TRUE(showsManualSelection(settings, r.entry));
+    EXPECT_EQ(askManualSelection(r.state, r.entry), ManualChoice::keep);
 
-    EXPECT_TRUE(r.state.entry.selected);
-    EXPECT_EQ(r.state.entry.name.view(), "[S]Alfa");
+    EXPECT_TRUE(r.entry.selected);
+    EXPECT_EQ(r.entry.name.view(), "[S]Alfa");
     EXPECT_EQ(r.backend.keysLeft(), 0u);
     const ScreenBuffer& s = r.screen();
     EXPECT_EQ(screenText(s, 55, 12, 14), c.tag ? "[Sleutelwoord]" : run(' ', 14));

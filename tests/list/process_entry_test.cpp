@@ -2,7 +2,9 @@
 
 #include <functional>
 
+#include "list/manual_selection.h"
 #include "list/selection_rules.h"
+#include "platform/dos_text.h"
 #include "support/test_support.h"
 
 namespace kwartel {
@@ -34,47 +36,54 @@ std::string pad(std::string text, std::size_t length, char filler) {
 // The name of an entry with hours: columns 1..23 of its line and " *".
 std::string hoursName(const std::string& name) { return pad(name, 23, ' ') + " *"; }
 
-// Owns a run whose list holds `lines`; the first line is read into
-// currentLine as the run reads an entry line, with blockStart set.
+// Owns a list and reads its blocks as the run does.
 class ListEntryRun {
  public:
-  explicit ListEntryRun(std::string keys = {}) : run_(std::move(keys)) {
-    state().settings.maxSpeed = 14400;
+  ListEntryRun() {
+    settings().maxSpeed = 14400;
     // Row 1: Amsterdam and Zaandam; row 2 holds Groningen twice.
-    BaseAreaTable& t = state().baseAreas;
+    BaseAreaTable& t = table();
     t.rows[1].slots = {20, 20, 75};
     t.rows[2].slots = {50, 50, 590, 50};
     t.rows[3].slots = {513, 510, 5980};
     t.rowCount = 3;
   }
 
-  RunState& state() { return run_.state; }
-  std::size_t keysLeft() const { return run_.backend.keysLeft(); }
+  ConversionSettings& settings() { return run_.state.settings; }
+  BaseAreaTable& table() { return run_.state.baseAreas; }
 
-  void openList(const std::vector<std::string>& lines, bool finalLineEnd = true) {
+  // The list: an empty line that ends its header, then `lines`.
+  void openList(std::vector<std::string> lines, bool finalLineEnd = true) {
+    lines.insert(lines.begin(), "");
     std::string bytes = test::dosLines(lines);
     if (!finalLineEnd && bytes.size() >= 2) bytes.resize(bytes.size() - 2);
     run_.folder.write("ZEB0101.LST", bytes);
     IoStatus status;
-    auto file = state().files.open("ZEB0101.LST", OpenMode::read, status);
+    auto file = run_.state.files.open("ZEB0101.LST", OpenMode::read, status);
     ASSERT_TRUE(status.ok()) << status.reason;
-    state().list = std::make_unique<DosTextReader>(std::move(file), "ZEB0101.LST");
+    list_ = std::make_unique<DosTextReader>(std::move(file), "ZEB0101.LST");
+    blocks_ = std::make_unique<ListBlockReader>(*list_, run_.console);
   }
 
-  // Reads the next line as the run would.
-  void readEntryLine() {
-    state().list->readLine(state().currentLine);
-    state().blockStart = true;
-  }
+  bool nextBlock(ListBlock& block) { return blocks_->next(block); }
 
-  std::string nextLine() {
-    BoundedText<255> line;
-    state().list->readLine(line);
-    return line.str();
+  // The entry of `block`, with the keyword in capitals as the run makes it.
+  EntryVerdict read(const ListBlock& block) {
+    ConversionSettings s = settings();
+    upperCaseInPlace(s.keyword);
+    return processEntry(s, table(), block);
+  }
+  // The entry of the next block.
+  EntryVerdict readNext() {
+    ListBlock block;
+    EXPECT_TRUE(nextBlock(block));
+    return read(block);
   }
 
  private:
   test::ScriptedRun run_;
+  std::unique_ptr<DosTextReader> list_;
+  std::unique_ptr<ListBlockReader> blocks_;
 };
 
 // The counters one entry may add to; processorCalls is always 1.
@@ -122,8 +131,9 @@ struct EntryCase {
   bool selected;
   bool inBaseArea;
   Counts counts;
-  std::string leftInCurrentLine;
-  std::string nextRead;  // what the run reads next
+  // An empty line ended the block (else the list's end cut it off).
+  bool ended;
+  std::string nextEntryLine;  // of the block after it; empty: none
 };
 
 std::ostream& operator<<(std::ostream& out, const EntryCase& c) { return out << c.label; }
@@ -149,238 +159,240 @@ const EntryCase entryCases[] = {
     // The parts of the entry line.
     {"plain entry, no typed area code", none, {grachten, bestanden, "", volgende}, true,
      "Grachtengordel BBS", "020-6231234", 19200, 5, "24", "Bestanden en berichten", "", 0, 0, true, false,
-     {.newCount = 1, .speedClass = 4}, "", volgende},
+     {.newCount = 1, .speedClass = 4}, true, volgende},
     {"local call, six-digit number keeps its blank", [](ConversionSettings& s) { s.typedAreaCode = "050"; },
      {martini, "", volgende}, true,
-     "Martini Toren", "123456 ", 19200, 5, "24", "", "", 0, 0, true, false, {.speedClass = 4}, "", volgende},
+     "Martini Toren", "123456 ", 19200, 5, "24", "", "", 0, 0, true, false, {.speedClass = 4}, true, volgende},
     {"typed area code elsewhere: full number", [](ConversionSettings& s) { s.typedAreaCode = "050"; },
      {grachten, ""}, true,
      "Grachtengordel BBS", "020-6231234", 19200, 5, "24", "", "", 0, 0, true, false,
-     {.newCount = 1, .speedClass = 4}, "", ""},
+     {.newCount = 1, .speedClass = 4}, true, ""},
     {"maxSpeed 2400, flags 1 2 9", [](ConversionSettings& s) { s.maxSpeed = 2400; },
      {entryLine("Drie Vlaggen", ' ', "010  -4123456", "129"), ""}, true,
-     "Drie Vlaggen", "010-4123456", 2400, 2, "24", "", "", 0, 0, true, false, {.speedClass = 3}, "", ""},
+     "Drie Vlaggen", "010-4123456", 2400, 2, "24", "", "", 0, 0, true, false, {.speedClass = 3}, true, ""},
     {"maxSpeed 14400, only flag 4 dials 19200", none,
      {entryLine("Vier", ' ', "010  -4123456", "   4"), ""}, true,
-     "Vier", "010-4123456", 19200, 5, "24", "", "", 0, 0, true, false, {.speedClass = 4}, "", ""},
+     "Vier", "010-4123456", 19200, 5, "24", "", "", 0, 0, true, false, {.speedClass = 4}, true, ""},
     {"flags all above maxSpeed: maxSpeed", [](ConversionSettings& s) { s.maxSpeed = 2400; },
      {entryLine("Snel", ' ', "010  -4123456", "    T8"), ""}, true,
-     "Snel", "010-4123456", 2400, 2, "24", "", "", 0, 0, true, false, {.speedClass = 6}, "", ""},
+     "Snel", "010-4123456", 2400, 2, "24", "", "", 0, 0, true, false, {.speedClass = 6}, true, ""},
     {"no flag: speed 0, code of maxSpeed", [](ConversionSettings& s) { s.maxSpeed = 9600; },
      {entryLine("Onbekend", ' ', "010  -4123456", ""), ""}, true,
-     "Onbekend", "010-4123456", 0, 4, "24", "", "", 0, 0, true, false, {}, "", ""},
+     "Onbekend", "010-4123456", 0, 4, "24", "", "", 0, 0, true, false, {}, true, ""},
     {"maxSpeed 28800, every flag", [](ConversionSettings& s) { s.maxSpeed = 28800; },
      {entryLine("Maasstad Data", ' ', "010  -4123456", "1294T8"), ""}, true,
-     "Maasstad Data", "010-4123456", 28800, 6, "24", "", "", 0, 0, true, false, {.speedClass = 6}, "", ""},
+     "Maasstad Data", "010-4123456", 28800, 6, "24", "", "", 0, 0, true, false, {.speedClass = 6}, true, ""},
     {"name of 27 columns keeps 25", none,
      {entryLine("ABCDEFGHIJKLMNOPQRSTUVWXYZ!", ' ', "010  -4123456", "12"), ""}, true,
-     "ABCDEFGHIJKLMNOPQRSTUVWXY", "010-4123456", 2400, 2, "24", "", "", 0, 0, true, false, {.speedClass = 2}, "", ""},
+     "ABCDEFGHIJKLMNOPQRSTUVWXY", "010-4123456", 2400, 2, "24", "", "", 0, 0, true, false, {.speedClass = 2}, true, ""},
     {"name followed by a tab keeps it", none,
      {entryLine("Tab BBS\t", ' ', "010  -4123456", "12"), ""}, true,
-     "Tab BBS\t", "010-4123456", 2400, 2, "24", "", "", 0, 0, true, false, {.speedClass = 2}, "", ""},
+     "Tab BBS\t", "010-4123456", 2400, 2, "24", "", "", 0, 0, true, false, {.speedClass = 2}, true, ""},
     {"OFFLINE number: no area code, not in base area",
      [](ConversionSettings& s) { s.typedAreaCode = "050"; s.ownAreaRow = 2; s.onlyBaseArea = true; },
      {entryLine("Domstad BBS", '-', "OFFLINE", "129"), descriptionLine("Tijdelijk uit de lucht"), ""}, true,
      "Domstad BBS", "OFFLINE", 9600, 4, "24", "Tijdelijk uit de lucht", "", 0, 0, false, false,
-     {.offlineCount = 1, .speedClass = 3}, "", ""},
+     {.offlineCount = 1, .speedClass = 3}, true, ""},
     {"NAAM-MOD kept without dropNoNumber", none,
      {entryLine("Zoetermeer Point", '!', "NAAM-MOD", "12"), ""}, true,
      "Zoetermeer Point", "NAAM VERANDERD!", 2400, 2, "24", "", "", 0, 0, true, false,
-     {.nameChangeCount = 1, .speedClass = 2}, "", ""},
+     {.nameChangeCount = 1, .speedClass = 2}, true, ""},
     {"NAAM-MOD dropped with dropNoNumber", [](ConversionSettings& s) { s.dropNoNumber = true; },
      {entryLine("Zoetermeer Point", '!', "NAAM-MOD", "12"), ""}, true,
      "Zoetermeer Point", "NAAM VERANDERD!", 2400, 2, "24", "", "", 0, 0, false, false,
-     {.nameChangeCount = 1, .speedClass = 2}, "", ""},
+     {.nameChangeCount = 1, .speedClass = 2}, true, ""},
     {"line of 61 characters has no hours", none,
      {entryLine("Eenenzestig", ' ', "010  -4123456", "12", "2"), ""}, true,
-     "Eenenzestig", "010-4123456", 2400, 2, "24", "", "", 0, 0, true, false, {.speedClass = 2}, "", ""},
+     "Eenenzestig", "010-4123456", 2400, 2, "24", "", "", 0, 0, true, false, {.speedClass = 2}, true, ""},
     {"line of 62 characters: hours without end", none,
      {entryLine("Tweeenzestig", ' ', "010  -4123456", "12", "22"), ""}, true,
      hoursName("Tweeenzestig"), "010-4123456", 2400, 2, "22 - ", "", "", 0, 0, true, false,
-     {.not24hCount = 1, .speedClass = 2}, "", ""},
+     {.not24hCount = 1, .speedClass = 2}, true, ""},
     {"hours, name of 10 characters", none,
      {entryLine("Martini To", ' ', "050  -123456", "1294", "18-24"), ""}, true,
      hoursName("Martini To"), "050-123456", 19200, 5, "18 - 24", "", "", 0, 0, true, false,
-     {.not24hCount = 1, .speedClass = 4}, "", ""},
+     {.not24hCount = 1, .speedClass = 4}, true, ""},
     {"only24Hours drops an entry with hours", [](ConversionSettings& s) { s.only24Hours = true; },
      {entryLine("Purmerend Online", '*', "02990-23456", "12", "23-07"), ""}, true,
      hoursName("Purmerend Online"), "02990-23456", 2400, 2, "23 - 07", "", "", 0, 0, false, false,
-     {.changedCount = 1, .not24hCount = 1, .speedClass = 2}, "", ""},
+     {.changedCount = 1, .not24hCount = 1, .speedClass = 2}, true, ""},
 
     // What is left in currentLine.
     {"empty entry line reads nothing", none, {"", volgende}, true,
-     "", "-", 0, 5, "24", "", "", 0, 0, true, false, {}, "", volgende},
-    {"two descriptions: the second is left", none, {grachten, bestanden, scripts, "", volgende}, true,
+     "", "-", 0, 5, "24", "", "", 0, 0, true, false, {}, true, volgende},
+    {"two descriptions, then the next block", none, {grachten, bestanden, scripts, "", volgende}, true,
      "Grachtengordel BBS", "020-6231234", 19200, 5, "24", "Bestanden en berichten", "Telix-scripts en SALT", 0, 0,
-     true, false, {.newCount = 1, .speedClass = 4}, scripts, ""},
-    {"three descriptions: the third is never read", none,
+     true, false, {.newCount = 1, .speedClass = 4}, true, volgende},
+    {"three descriptions: the third is passed over", none,
      {grachten, bestanden, scripts, descriptionLine("Derde regel"), ""}, true,
      "Grachtengordel BBS", "020-6231234", 19200, 5, "24", "Bestanden en berichten", "Telix-scripts en SALT", 0, 0,
-     true, false, {.newCount = 1, .speedClass = 4}, scripts, descriptionLine("Derde regel")},
+     true, false, {.newCount = 1, .speedClass = 4}, true, ""},
     {"last entry, one description, no final line end", none, {grachten, bestanden}, false,
      "Grachtengordel BBS", "020-6231234", 19200, 5, "24", "Bestanden en berichten", "", 0, 0, true, false,
-     {.newCount = 1, .speedClass = 4}, "", ""},
+     {.newCount = 1, .speedClass = 4}, true, ""},
     {"entry line last in the file", none, {grachten}, false,
      "Grachtengordel BBS", "020-6231234", 19200, 5, "24", "", "", 0, 0, true, false,
-     {.newCount = 1, .speedClass = 4}, "", ""},
+     {.newCount = 1, .speedClass = 4}, true, ""},
     {"short description lines give what exists", none,
      {grachten, descriptionLine("").substr(0, 20), pad(descriptionLine("ab"), 30, ' '), volgende}, true,
      "Grachtengordel BBS", "020-6231234", 19200, 5, "24", "", "ab", 0, 0, true, false,
-     {.newCount = 1, .speedClass = 4}, pad(descriptionLine("ab"), 30, ' '), volgende},
+     {.newCount = 1, .speedClass = 4}, false, ""},
 
     // Base area.
     {"onlyBaseArea without own row selects nothing", [](ConversionSettings& s) { s.onlyBaseArea = true; },
      {martini, ""}, true,
-     "Martini Toren", "050-123456", 19200, 5, "24", "", "", 0, 0, false, false, {.speedClass = 4}, "", ""},
+     "Martini Toren", "050-123456", 19200, 5, "24", "", "", 0, 0, false, false, {.speedClass = 4}, true, ""},
     {"onlyBaseArea, entry in own base area",
      [](ConversionSettings& s) { s.onlyBaseArea = true; s.ownAreaRow = 1; },
      {grachten, ""}, true,
      "Grachtengordel BBS", "020-6231234", 19200, 5, "24", "", "", 0, 0, true, true,
-     {.newCount = 1, .baseAreaCount = 1, .speedClass = 4}, "", ""},
+     {.newCount = 1, .baseAreaCount = 1, .speedClass = 4}, true, ""},
     {"onlyBaseArea, entry elsewhere", [](ConversionSettings& s) { s.onlyBaseArea = true; s.ownAreaRow = 1; },
      {martini, ""}, true,
-     "Martini Toren", "050-123456", 19200, 5, "24", "", "", 0, 0, false, false, {.speedClass = 4}, "", ""},
+     "Martini Toren", "050-123456", 19200, 5, "24", "", "", 0, 0, false, false, {.speedClass = 4}, true, ""},
     {"markBaseArea cuts a long name to 25", [](ConversionSettings& s) { s.markBaseArea = true; s.ownAreaRow = 1; },
      {entryLine(longName, ' ', "075  -171717", "129"), ""}, true,
      "[!]Amsterdamse Grachtenpo", "075-171717", 9600, 4, "24", "", "", 0, 0, true, true,
-     {.baseAreaCount = 1, .speedClass = 3}, "", ""},
+     {.baseAreaCount = 1, .speedClass = 3}, true, ""},
     {"hours replace the base-area mark", [](ConversionSettings& s) { s.markBaseArea = true; s.ownAreaRow = 1; },
      {entryLine(longName, ' ', "075  -171717", "129", "23-07"), ""}, true,
      "Amsterdamse Grachtenpos *", "075-171717", 9600, 4, "23 - 07", "", "", 0, 0, true, true,
-     {.baseAreaCount = 1, .not24hCount = 1, .speedClass = 3}, "", ""},
+     {.baseAreaCount = 1, .not24hCount = 1, .speedClass = 3}, true, ""},
     {"row holding the code twice marks and counts twice",
      [](ConversionSettings& s) { s.markBaseArea = true; s.ownAreaRow = 2; },
      {martini, ""}, true,
      "[!][!]Martini Toren", "050-123456", 19200, 5, "24", "", "", 0, 0, true, true,
-     {.baseAreaCount = 2, .speedClass = 4}, "", ""},
+     {.baseAreaCount = 2, .speedClass = 4}, true, ""},
     {"five-digit area code in its row", [](ConversionSettings& s) { s.onlyBaseArea = true; s.ownAreaRow = 3; },
      {entryLine("Hoogezand Express", '+', "05981-12345", "12"), ""}, true,
      "Hoogezand Express", "05981-12345", 2400, 2, "24", "", "", 0, 0, true, true,
-     {.newCount = 1, .baseAreaCount = 1, .speedClass = 2}, "", ""},
+     {.newCount = 1, .baseAreaCount = 1, .speedClass = 2}, true, ""},
 
     {"own base area, dropped again by a later rule",
      [](ConversionSettings& s) { s.onlyBaseArea = true; s.ownAreaRow = 1; s.onlyNew = true; },
      {entryLine("Grachten Oud", ' ', "020  -6231234", "1294"), ""}, true,
      "Grachten Oud", "020-6231234", 19200, 5, "24", "", "", 0, 0, false, true,
-     {.baseAreaCount = 1, .speedClass = 4}, "", ""},
+     {.baseAreaCount = 1, .speedClass = 4}, true, ""},
     // Exclusion, new only, maximum speed.
     {"exclusion: name and number count once", none, {boycotted, ""}, true,
      "De Kwartelslag BBS", "099-123456", 19200, 5, "24", "", "", 0, 0, false, false,
-     {.speedClass = 4, .excludedCount = 1}, "", ""},
+     {.speedClass = 4, .excludedCount = 1}, true, ""},
     {"exclusion by number alone", none, {entryLine("Andere BBS", ' ', "099  -654321", "12"), ""}, true,
      "Andere BBS", "099-654321", 2400, 2, "24", "", "", 0, 0, false, false,
-     {.speedClass = 2, .excludedCount = 1}, "", ""},
+     {.speedClass = 2, .excludedCount = 1}, true, ""},
     {"onlyNew drops a changed entry, still counted", [](ConversionSettings& s) { s.onlyNew = true; },
      {entryLine("Gewijzigd", '*', "010  -4123456", "12"), ""}, true,
      "Gewijzigd", "010-4123456", 2400, 2, "24", "", "", 0, 0, false, false,
-     {.changedCount = 1, .speedClass = 2}, "", ""},
+     {.changedCount = 1, .speedClass = 2}, true, ""},
     {"onlyMaxSpeed 19200 keeps flag 4", [](ConversionSettings& s) { s.onlyMaxSpeed = true; s.maxSpeed = 19200; },
      {entryLine("Vier", ' ', "010  -4123456", "   4"), ""}, true,
-     "Vier", "010-4123456", 19200, 5, "24", "", "", 0, 0, true, false, {.speedClass = 4}, "", ""},
+     "Vier", "010-4123456", 19200, 5, "24", "", "", 0, 0, true, false, {.speedClass = 4}, true, ""},
     {"onlyMaxSpeed 28800 drops flags 4 and T",
      [](ConversionSettings& s) { s.onlyMaxSpeed = true; s.maxSpeed = 28800; },
      {entryLine("Vier en T", ' ', "010  -4123456", "   4T"), ""}, true,
-     "Vier en T", "010-4123456", 19200, 5, "24", "", "", 0, 0, false, false, {.speedClass = 5}, "", ""},
+     "Vier en T", "010-4123456", 19200, 5, "24", "", "", 0, 0, false, false, {.speedClass = 5}, true, ""},
     {"onlyMaxSpeed drops an entry without flags", [](ConversionSettings& s) { s.onlyMaxSpeed = true; },
      {entryLine("Onbekend", ' ', "010  -4123456", ""), ""}, true,
-     "Onbekend", "010-4123456", 0, 5, "24", "", "", 0, 0, false, false, {}, "", ""},
+     "Onbekend", "010-4123456", 0, 5, "24", "", "", 0, 0, false, false, {}, true, ""},
 
     // Off-line.
     {"OFFLINE ending in column 46: only the rule sees it", [](ConversionSettings& s) { s.dropNoNumber = true; },
      {entryLine("Laat Offline", ' ', "        OFFLINE", "12"), ""}, true,
-     "Laat Offline", "-  OFFLIN", 2400, 2, "24", "", "", 0, 0, false, false, {.speedClass = 2}, "", ""},
+     "Laat Offline", "-  OFFLIN", 2400, 2, "24", "", "", 0, 0, false, false, {.speedClass = 2}, true, ""},
     {"off-line report: OFFLINE in column 46 counts", [](ConversionSettings& s) { s.offlineReport = true; },
      {entryLine("Laat Offline", ' ', "        OFFLINE", "12"), ""}, true,
-     "Laat Offline", "-  OFFLIN", 2400, 2, "24", "", "", 0, 0, true, false, {.speedClass = 2}, "", ""},
+     "Laat Offline", "-  OFFLIN", 2400, 2, "24", "", "", 0, 0, true, false, {.speedClass = 2}, true, ""},
     {"off-line report keeps an excluded off-line entry", [](ConversionSettings& s) { s.offlineReport = true; },
      {entryLine("De Kwartelslag BBS", '-', "OFFLINE", "12"), ""}, true,
      "De Kwartelslag BBS", "OFFLINE", 2400, 2, "24", "", "", 0, 0, true, false,
-     {.offlineCount = 1, .speedClass = 2, .excludedCount = 1}, "", ""},
+     {.offlineCount = 1, .speedClass = 2, .excludedCount = 1}, true, ""},
     {"off-line report drops a keyword match",
      [](ConversionSettings& s) { s.offlineReport = true; s.onlyKeyword = true; s.keyword = "berichten"; },
      {grachten, bestanden, ""}, true,
      "Grachtengordel BBS", "020-6231234", 19200, 5, "24", "Bestanden en berichten", "", 14, 0, false, false,
-     {.newCount = 1, .speedClass = 4}, "", ""},
+     {.newCount = 1, .speedClass = 4}, true, ""},
 
     // Keyword.
     {"onlyKeyword selects an excluded entry", [](ConversionSettings& s) { s.onlyKeyword = true; s.keyword = "scripts"; },
      {boycotted, scripts, ""}, true,
      "De Kwartelslag BBS", "099-123456", 19200, 5, "24", "Telix-scripts en SALT", "", 7, 0, true, false,
-     {.speedClass = 4, .excludedCount = 1}, "", ""},
+     {.speedClass = 4, .excludedCount = 1}, true, ""},
     {"onlyKeyword selects outside the own base area",
      [](ConversionSettings& s) { s.onlyBaseArea = true; s.onlyKeyword = true; s.keyword = "salt"; },
      {martini, scripts, ""}, true,
      "Martini Toren", "050-123456", 19200, 5, "24", "Telix-scripts en SALT", "", 18, 0, true, false,
-     {.speedClass = 4}, "", ""},
+     {.speedClass = 4}, true, ""},
     {"onlyKeyword selects again what the hours and off-line rules dropped", [](ConversionSettings& s) {
        s.only24Hours = true; s.dropNoNumber = true; s.onlyKeyword = true; s.keyword = "uit"; },
      {entryLine("Domstad BBS", '-', "OFFLINE", "129", "18-24"), descriptionLine("Tijdelijk uit de lucht"), ""}, true,
      hoursName("Domstad BBS"), "OFFLINE", 9600, 4, "18 - 24", "Tijdelijk uit de lucht", "", 11, 0, true, false,
-     {.offlineCount = 1, .not24hCount = 1, .speedClass = 3}, "", ""},
+     {.offlineCount = 1, .not24hCount = 1, .speedClass = 3}, true, ""},
     {"onlyKeyword drops an entry without it", [](ConversionSettings& s) { s.onlyKeyword = true; s.keyword = "doors"; },
      {grachten, bestanden, scripts, ""}, true,
      "Grachtengordel BBS", "020-6231234", 19200, 5, "24", "Bestanden en berichten", "Telix-scripts en SALT", 0, 0,
-     false, false, {.newCount = 1, .speedClass = 4}, scripts, ""},
+     false, false, {.newCount = 1, .speedClass = 4}, true, ""},
     {"keyword in both descriptions: one [S], two positions",
      [](ConversionSettings& s) { s.markKeyword = true; s.keyword = "bbs"; },
      {martini, descriptionLine("Beste BBS van het land"), descriptionLine("Bel de bbs nu"), ""}, true,
      "[S]Martini Toren", "050-123456", 19200, 5, "24", "Beste BBS van het land", "Bel de bbs nu", 7, 8, true, false,
-     {.speedClass = 4}, descriptionLine("Bel de bbs nu"), ""},
+     {.speedClass = 4}, true, ""},
     {"small keyword, mixed-case description", [](ConversionSettings& s) { s.onlyKeyword = true; s.keyword = "telix"; },
      {martini, descriptionLine("Veel TeLiX scripts"), ""}, true,
      "Martini Toren", "050-123456", 19200, 5, "24", "Veel TeLiX scripts", "", 6, 0, true, false, {.speedClass = 4},
-     "", ""},
+     true, ""},
     {"keyword only in the second description", [](ConversionSettings& s) { s.markKeyword = true; s.keyword = "salt"; },
      {grachten, bestanden, scripts, ""}, true,
      "[S]Grachtengordel BBS", "020-6231234", 19200, 5, "24", "Bestanden en berichten", "Telix-scripts en SALT", 0, 18,
-     true, false, {.newCount = 1, .speedClass = 4}, scripts, ""},
+     true, false, {.newCount = 1, .speedClass = 4}, true, ""},
     {"keyword mark after the hours form", [](ConversionSettings& s) { s.markKeyword = true; s.keyword = "telix"; },
      {entryLine(longName, ' ', "075  -171717", "129", "23-07"), scripts, ""}, true,
      "[S]Amsterdamse Grachtenpo", "075-171717", 9600, 4, "23 - 07", "Telix-scripts en SALT", "", 1, 0, true, false,
-     {.not24hCount = 1, .speedClass = 3}, "", ""},
+     {.not24hCount = 1, .speedClass = 3}, true, ""},
     {"keyword and base-area marks combine", [](ConversionSettings& s) {
        s.markKeyword = true; s.keyword = "telix"; s.markBaseArea = true; s.ownAreaRow = 2; },
      {martini, scripts, ""}, true,
      "[S][!][!]Martini Toren", "050-123456", 19200, 5, "24", "Telix-scripts en SALT", "", 1, 0, true, true,
-     {.baseAreaCount = 2, .speedClass = 4}, "", ""},
+     {.baseAreaCount = 2, .speedClass = 4}, true, ""},
     {"keyword before column 29: a match outside the description",
      [](ConversionSettings& s) { s.onlyKeyword = true; s.markKeyword = true; s.keyword = "telix"; },
      {martini, pad("Telix", 28, ' ') + "Geen trefwoord hier", ""}, true,
      "[S]Martini Toren", "050-123456", 19200, 5, "24", "Geen trefwoord hier", "", 229, 0, true, false,
-     {.speedClass = 4}, "", ""},
+     {.speedClass = 4}, true, ""},
     {"keyword starting in column 28 has position 0", [](ConversionSettings& s) { s.onlyKeyword = true; s.keyword = "xy"; },
      {martini, std::string(27, ' ') + "xyz", ""}, true,
-     "Martini Toren", "050-123456", 19200, 5, "24", "yz", "", 0, 0, true, false, {.speedClass = 4}, "", ""},
+     "Martini Toren", "050-123456", 19200, 5, "24", "yz", "", 0, 0, true, false, {.speedClass = 4}, true, ""},
     {"empty keyword: onlyKeyword and markKeyword do nothing",
      [](ConversionSettings& s) { s.onlyKeyword = true; s.markKeyword = true; },
      {martini, scripts, ""}, true,
      "Martini Toren", "050-123456", 19200, 5, "24", "Telix-scripts en SALT", "", 0, 0, true, false,
-     {.speedClass = 4}, "", ""},
+     {.speedClass = 4}, true, ""},
 
     // Lines no list should hold.
     {"255 bytes of high bytes, NUL and tabs", [](ConversionSettings& s) { s.keyword = "\x81\xFF"; },
      {oddEntry, oddDescription, oddDescription}, true,
      oddName + std::string(14, ' ') + " *", "020-6231234", 19200, 5, "10 - \x9F\xE1",
      std::string("\x00\x81\xFF", 3) + std::string(47, '\xB0'), std::string("\x00\x81\xFF", 3) + std::string(47, '\xB0'),
-     2, 2, true, false, {.newCount = 1, .not24hCount = 1, .speedClass = 4}, oddDescription, ""},
+     2, 2, true, false, {.newCount = 1, .not24hCount = 1, .speedClass = 4}, false, ""},
     {"line beyond 255 bytes: the reader keeps 255", none,
      {grachten, pad(descriptionLine("Lang"), 400, 'x'), ""}, true,
      "Grachtengordel BBS", "020-6231234", 19200, 5, "24", pad("Lang", 50, 'x'), "", 0, 0, true, false,
-     {.newCount = 1, .speedClass = 4}, "", ""},
+     {.newCount = 1, .speedClass = 4}, true, ""},
 };
 // clang-format on
 
 class ListEntryTable : public testing::TestWithParam<EntryCase> {};
 
-TEST_P(ListEntryTable, GivesTheEntryTheCountersAndTheLineLeft) {
+TEST_P(ListEntryTable, GivesTheEntryItsCountsAndTheBlockItsEnd) {
   const EntryCase& c = GetParam();
   ListEntryRun run;
-  c.configure(run.state().settings);
+  c.configure(run.settings());
   run.openList(c.list, c.finalLineEnd);
-  run.readEntryLine();
-  processEntry(run.state());
+  ListBlock block;
+  ASSERT_TRUE(run.nextBlock(block));
+  const ConversionSettings before = run.settings();
+  const EntryVerdict verdict = run.read(block);
 
-  const BbsEntry& e = run.state().entry;
+  const BbsEntry& e = verdict.entry;
   EXPECT_EQ(e.name.view(), c.name);
   EXPECT_EQ(e.number.view(), c.number);
   EXPECT_EQ(e.speed, c.speed);
@@ -394,10 +406,18 @@ TEST_P(ListEntryTable, GivesTheEntryTheCountersAndTheLineLeft) {
   EXPECT_EQ(e.keywordPos2, c.keywordPos2);
   EXPECT_EQ(e.selected, c.selected);
   EXPECT_EQ(e.inBaseArea, c.inBaseArea);
-  expectCounts(run.state().counters, c.counts);
-  EXPECT_FALSE(run.state().blockStart);
-  EXPECT_EQ(run.state().currentLine.view(), c.leftInCurrentLine);
-  EXPECT_EQ(run.nextLine(), c.nextRead);
+  expectCounts(verdict.counts, c.counts);
+  EXPECT_EQ(block.ended, c.ended);
+  ListBlock next;
+  const bool more = run.nextBlock(next);
+  EXPECT_EQ(more ? std::string(next.entryLine()) : std::string(), c.nextEntryLine);
+
+  // Read again, the block gives the same entry: nothing of the run changed.
+  const EntryVerdict again = run.read(block);
+  EXPECT_EQ(again.entry.name.view(), e.name.view());
+  EXPECT_EQ(again.entry.selected, e.selected);
+  EXPECT_EQ(again.counts.baseAreaCount, verdict.counts.baseAreaCount);
+  EXPECT_EQ(run.settings().keyword.view(), before.keyword.view());
 }
 
 INSTANTIATE_TEST_SUITE_P(ListEntryLines, ListEntryTable, testing::ValuesIn(entryCases),
@@ -413,18 +433,16 @@ INSTANTIATE_TEST_SUITE_P(ListEntryLines, ListEntryTable, testing::ValuesIn(entry
 // code, no base area borrowed.
 TEST(ListEntrySequence, AnEntryWithoutFlagsOrNumberTakesNothingFromThePreviousEntry) {
   ListEntryRun run;
-  run.state().settings.ownAreaRow = 1;
-  run.state().settings.maxSpeed = 2400;
+  run.settings().ownAreaRow = 1;
+  run.settings().maxSpeed = 2400;
   run.openList({grachten, "", entryLine("Domstad BBS", '-', "OFFLINE", ""), ""});
-  run.readEntryLine();
-  processEntry(run.state());
-  ASSERT_TRUE(run.state().entry.inBaseArea);
-  ASSERT_EQ(run.state().entry.speed, 2400);
-  ASSERT_EQ(run.state().entry.areaCodePart.view(), "020");
+  const EntryVerdict first = run.readNext();
+  ASSERT_TRUE(first.entry.inBaseArea);
+  ASSERT_EQ(first.entry.speed, 2400);
+  ASSERT_EQ(first.entry.areaCodePart.view(), "020");
 
-  run.readEntryLine();
-  processEntry(run.state());
-  const BbsEntry& e = run.state().entry;
+  const EntryVerdict second = run.readNext();
+  const BbsEntry& e = second.entry;
   EXPECT_EQ(e.number.view(), "OFFLINE");
   EXPECT_EQ(e.areaCodePart.view(), "");
   EXPECT_EQ(e.localPart.view(), "");
@@ -432,51 +450,49 @@ TEST(ListEntrySequence, AnEntryWithoutFlagsOrNumberTakesNothingFromThePreviousEn
   EXPECT_EQ(e.speed, 0);
   EXPECT_EQ(e.shownSpeed, 0);
   EXPECT_EQ(e.baudCode, 2);
-  EXPECT_EQ(run.state().counters.baseAreaCount, 1u);
-  EXPECT_EQ(run.state().counters.processorCalls, 2u);
+  EXPECT_EQ(second.counts.baseAreaCount, 0u);
 }
 
-TEST(ListEntrySequence, FieldsOfTheLastEntryWithHoursAreClearedByOneWithout) {
+TEST(ListEntrySequence, AnEntryWithoutHoursHasNoneOfThoseOfTheEntryBefore) {
   ListEntryRun run;
-  run.state().settings.keyword = "bbs";
+  run.settings().keyword = "bbs";
   run.openList({entryLine("Met Uren", ' ', "010  -4123456", "12", "18-24"), descriptionLine("Een BBS"), "",
                 entryLine("Zonder Uren", ' ', "010  -4123456", "12"), descriptionLine("Niets"), ""});
-  run.readEntryLine();
-  processEntry(run.state());
-  ASSERT_EQ(run.state().entry.keywordPos1, 5);
-  run.readEntryLine();
-  processEntry(run.state());
-  const BbsEntry& e = run.state().entry;
+  ASSERT_EQ(run.readNext().entry.keywordPos1, 5);
+  const EntryVerdict second = run.readNext();
+  const BbsEntry& e = second.entry;
   EXPECT_EQ(e.name.view(), "Zonder Uren");
   EXPECT_FALSE(e.hasHours);
   EXPECT_EQ(e.hoursText.view(), "24");
   EXPECT_EQ(e.keywordPos1, 0);
   EXPECT_EQ(e.description1.view(), "Niets");
-  EXPECT_EQ(run.state().counters.not24hCount, 1u);
+  EXPECT_EQ(second.counts.not24hCount, 0u);
 }
 
-TEST(ListEntryKeyword, IsUpperCasedInPlaceOnceAndGivesItsLength) {
-  ListEntryRun run;
-  run.state().settings.keyword = "t\x82lix";  // the accented letter stays as it is
-  run.openList({""});
-  run.readEntryLine();
-  processEntry(run.state());  // a priming call prepares the keyword too
-  EXPECT_EQ(run.state().settings.keyword.view(), "T\x82LIX");
-  EXPECT_EQ(run.state().entry.keywordLength, 5);
-  processEntry(run.state());
-  EXPECT_EQ(run.state().settings.keyword.view(), "T\x82LIX");
+// The run puts the keyword in capitals once; an entry read from no line
+// (the Telix run's first two) gives its length too.
+TEST(ListEntryKeyword, GivesItsLengthAlsoOnNoLine) {
+  ConversionSettings settings;
+  settings.keyword = "T\x82LIX";  // the accented letter stays as it is
+  BaseAreaTable table;
+  ListBlock noLine;
+  noLine.lineCount = 1;
+  noLine.ended = true;
+  const EntryVerdict verdict = processEntry(settings, table, noLine);
+  EXPECT_EQ(verdict.entry.keywordLength, 5);
+  EXPECT_TRUE(verdict.entry.name.empty());
+  EXPECT_EQ(verdict.counts.processorCalls, 1u);
 }
 
 TEST(ListEntryCounters, GoOnPastSixteenBits) {
   ListEntryRun run;
-  RunCounters& c = run.state().counters;
+  RunCounters c;
   c.newCount = 65535;
   c.speedClassCount[4] = 65535;
   c.processorCalls = 65535;
   c.excludedCount = 65535;
   run.openList({entryLine("De Kwartelslag BBS", '+', "099  -123456", "1294"), ""});
-  run.readEntryLine();
-  processEntry(run.state());
+  c += run.readNext().counts;
   EXPECT_EQ(c.newCount, 65536u);
   EXPECT_EQ(c.speedClassCount[4], 65536u);
   EXPECT_EQ(c.processorCalls, 65536u);
@@ -503,41 +519,28 @@ TEST(ListEntryBaudCode, OfTheUsersTopSpeed) {
   for (const Case& c : cases) EXPECT_EQ(baudCodeForMaxSpeed(c.maxSpeed), c.code) << c.maxSpeed;
 }
 
-// The manual selection screen comes only for a list entry that is still
-// selected, never in the off-line report and never for the priming calls.
-// Shown, it takes the key N and drops the entry; not shown, the key stays
-// unread.
+// The manual selection screen comes only for an entry that is still
+// selected, and never in the off-line report.
 TEST(ListEntryManualSelection, IsAskedOnlyWhenItsConditionsHold) {
   struct Case {
     const char* label;
     bool manual;
     bool offlineReport;
-    bool onlyNew;  // drops the entry, which has no "+"
-    std::uint64_t primingCalls;
-    std::uint64_t callsBefore;
+    bool selected;
     bool asked;
   } cases[] = {
-      {"all conditions", true, false, false, 2, 2, true},
-      {"manual selection off", false, false, false, 2, 2, false},
-      {"off-line report", true, true, false, 0, 0, false},
-      {"entry not selected", true, false, true, 0, 0, false},
-      {"second priming call", true, false, false, 2, 1, false},
-      {"text report without priming", true, false, false, 0, 0, true},
+      {"all conditions", true, false, true, true},
+      {"manual selection off", false, false, true, false},
+      {"off-line report", true, true, true, false},
+      {"entry not selected", true, false, false, false},
   };
   for (const Case& c : cases) {
-    ListEntryRun run("N");
-    RunState& s = run.state();
-    s.settings.manualSelection = c.manual;
-    s.settings.offlineReport = c.offlineReport;
-    s.settings.onlyNew = c.onlyNew;
-    s.primingCalls = c.primingCalls;
-    s.counters.processorCalls = c.callsBefore;
-    run.openList({martini, ""});
-    run.readEntryLine();
-    processEntry(s);
-    EXPECT_EQ(run.keysLeft(), c.asked ? 0u : 1u) << c.label;
-    if (c.asked) { EXPECT_FALSE(s.entry.selected) << c.label; }
-    EXPECT_EQ(s.counters.processorCalls, c.callsBefore + 1) << c.label;
+    ConversionSettings s;
+    s.manualSelection = c.manual;
+    s.offlineReport = c.offlineReport;
+    BbsEntry entry;
+    entry.selected = c.selected;
+    EXPECT_EQ(showsManualSelection(s, entry), c.asked) << c.label;
   }
 }
 

@@ -230,8 +230,8 @@ TEST(OutputDataExport, JsonEntriesAreSeparatedByCommas) {
   DataExportWriter writer(run.state, DataFormat::json);
   writer.open();
   for (const char* name : {"Een", "Twee", "Drie"}) {
-    run.state.entry.listName = name;
-    EXPECT_TRUE(writer.write());
+    run.entry.listName = name;
+    EXPECT_TRUE(writer.write(run.entry));
   }
   writer.finish();
   std::string json = *run.folder.read("KWARTEL.JSON");
@@ -285,7 +285,7 @@ TEST(OutputDataExport, ReplacesAnOldFileOnlyWhenFinishedWhateverTheCaseOfItsName
     run.folder.write(lower, "oud\r\n");
     DataExportWriter writer(run.state, format);
     writer.open();
-    writer.write();
+    writer.write(run.entry);
     EXPECT_EQ(run.folder.read(lower), "oud\r\n");
     EXPECT_EQ(run.folder.names().size(), test::namesWhileWriting(run.folder, 1));
     writer.finish();
@@ -302,7 +302,7 @@ TEST(OutputDataExport, ALinkKeepsPointingAtTheFileItNames) {
     std::filesystem::create_symlink("elders/lijst.dat", run.folder.file(run.fileName()));
     DataExportWriter writer(run.state, format);
     writer.open();
-    writer.write();
+    writer.write(run.entry);
     writer.finish();
     EXPECT_TRUE(std::filesystem::is_symlink(run.folder.file(run.fileName())));
     EXPECT_EQ(run.folder.read("elders/lijst.dat"), run.folder.read(run.fileName()));
@@ -322,7 +322,7 @@ TEST(OutputDataExport, StoppingPartWayLeavesTheOldFileAndNoTemporary) {
       run.folder.write(run.fileName(), "oud\r\n");
       auto writer = std::make_unique<DataExportWriter>(run.state, format);
       writer->open();
-      writer->write();
+      writer->write(run.entry);
       ASSERT_EQ(run.folder.names().size(), test::namesWhileWriting(run.folder, 1));
       if (interrupted)
         interrupt::removeAllTemporaries();
@@ -340,14 +340,15 @@ TEST(OutputDataExport, AFailureAtAnyStepIsARuntimeErrorAndLeavesTheOldFile) {
   const std::string old = "oud\r\n";
   auto runWith = [](DataExportRun& run, FailingFileSystem& failing) {
     RunState state(run.console, failing);
+    BbsEntry entry;
     state.settings = run.state.settings;
     state.listFile = run.state.listFile;
     DataExportWriter writer(state, run.format);
     writer.open();
-    state.entry.listName = "Een BBS met een lange naam";
-    state.entry.name = state.entry.listName.view();
-    state.entry.description1 = std::string(50, 'x');
-    for (int i = 0; i < 600; ++i) writer.write();
+    entry.listName = "Een BBS met een lange naam";
+    entry.name = entry.listName.view();
+    entry.description1 = std::string(50, 'x');
+    for (int i = 0; i < 600; ++i) writer.write(entry);
     writer.finish();
   };
   for (DataFormat format : dataFormats) {

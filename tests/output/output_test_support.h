@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "list/bbs_entry.h"
 #include "platform/program_end.h"
 #include "support/failing_file_system.h"
 #include "support/test_support.h"
@@ -10,7 +11,7 @@
 namespace kwartel::test {
 
 // A Telix run with the dialogue's defaults (Zmodem, ANSI, TELIX.FON in the
-// working folder), on scripted keys.
+// working folder), on scripted keys, with an entry to give the writers.
 struct OutputRun : ScriptedRun {
   explicit OutputRun(std::string keys = {}) : ScriptedRun(std::move(keys)) {
     state.settings.protocolChoice = 12;
@@ -18,6 +19,7 @@ struct OutputRun : ScriptedRun {
     state.settings.directoryFileName = "TELIX.FON";
     state.settings.maxSpeed = 28800;
   }
+  BbsEntry entry;
 };
 
 // A writer's whole run, `runWith(run, files)`, first on a file layer that

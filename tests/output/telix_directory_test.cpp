@@ -22,11 +22,12 @@ std::string recordText(const std::array<std::uint8_t, telixRecordSize>& record) 
 }
 
 // Gives the writer an entry of that name; true when it took the record.
-bool writeEntryNamed(RunState& state, OutputWriter& writer, std::string_view name) {
-  state.entry.name = name;
-  state.entry.number = "020-1234567";
-  state.entry.baudCode = 6;
-  return writer.write();
+bool writeEntryNamed(OutputWriter& writer, std::string_view name) {
+  BbsEntry entry;
+  entry.name = name;
+  entry.number = "020-1234567";
+  entry.baudCode = 6;
+  return writer.write(entry);
 }
 
 // ---------------------------------------------------------------- the file
@@ -45,7 +46,7 @@ TEST(OutputTelixDirectory, HoldsTheHeaderThenOneRecordPerEntryInTheirOrder) {
   TelixDirectoryWriter writer(run.state);
   writer.open();
   const std::vector<std::string> names = {"Eerste BBS", "Tweede BBS", "Derde BBS"};
-  for (const auto& name : names) writeEntryNamed(run.state, writer, name);
+  for (const auto& name : names) writeEntryNamed(writer, name);
   writer.finish();
 
   std::string file = *run.folder.read("TELIX.FON");
@@ -61,7 +62,7 @@ TEST(OutputTelixDirectory, CountsTheRecordsBeyondTheWriteBuffer) {
   OutputRun run;
   TelixDirectoryWriter writer(run.state);
   writer.open();
-  for (int i = 0; i < 1000; ++i) writeEntryNamed(run.state, writer, "BBS " + std::to_string(i));
+  for (int i = 0; i < 1000; ++i) writeEntryNamed(writer, "BBS " + std::to_string(i));
   writer.finish();
   std::string file = *run.folder.read("TELIX.FON");
   ASSERT_EQ(file.size(), telixHeaderSize + 1000 * telixRecordSize);
@@ -73,10 +74,10 @@ TEST(OutputTelixDirectory, NeverWritesMoreRecordsThanTheSixteenBitCountHolds) {
   OutputRun run;
   TelixDirectoryWriter writer(run.state);
   writer.open();
-  for (std::uint64_t i = 0; i < telixMaxRecords; ++i) ASSERT_TRUE(writeEntryNamed(run.state, writer, "BBS")) << i;
+  for (std::uint64_t i = 0; i < telixMaxRecords; ++i) ASSERT_TRUE(writeEntryNamed(writer, "BBS")) << i;
   // The header counts in 16 bits: the writer refuses what it could not count.
-  EXPECT_FALSE(writeEntryNamed(run.state, writer, "BBS"));
-  EXPECT_FALSE(writeEntryNamed(run.state, writer, "BBS"));
+  EXPECT_FALSE(writeEntryNamed(writer, "BBS"));
+  EXPECT_FALSE(writeEntryNamed(writer, "BBS"));
   writer.finish();
   std::uint64_t size = std::filesystem::file_size(run.folder.file("TELIX.FON"));
   EXPECT_EQ(size, telixHeaderSize + telixMaxRecords * telixRecordSize);
@@ -87,8 +88,8 @@ TEST(OutputTelixDirectory, IsWrittenThroughTheWriterInterfaceOfTheTable) {
   OutputRun run;
   std::unique_ptr<OutputWriter> output = outputKind(OutputMode::telixDirectory).create(run.state);
   output->open();
-  run.state.entry.name = "Via de uitvoer";
-  EXPECT_TRUE(output->write());
+  run.entry.name = "Via de uitvoer";
+  EXPECT_TRUE(output->write(run.entry));
   output->finish();
   std::string file = *run.folder.read("TELIX.FON");
   EXPECT_EQ(file.size(), telixHeaderSize + telixRecordSize);
@@ -101,9 +102,9 @@ TEST(OutputTelixDirectory, IsWrittenThroughTheWriterInterfaceOfTheTable) {
 
 TEST(OutputTelixRecord, EveryByteOfARecord) {
   OutputRun run;
-  run.state.entry.name = "Hobbit BBS";
-  run.state.entry.number = "020-1234567";
-  run.state.entry.baudCode = 5;
+  run.entry.name = "Hobbit BBS";
+  run.entry.number = "020-1234567";
+  run.entry.baudCode = 5;
   run.state.settings.globalScript = "LOGIN.SLT";
   run.state.settings.globalPassword = "geheim";
   run.state.settings.protocolChoice = 10;  // Y-Modem (Batch)
@@ -117,7 +118,7 @@ TEST(OutputTelixRecord, EveryByteOfARecord) {
                          + "\x02Y   \x01"s           // 66: emulation, protocol, blanks, 1
                          + "geheim" + zeros(8);      // 72: password
   ASSERT_EQ(expected.size(), telixRecordSize);
-  EXPECT_EQ(recordText(composeDirectoryEntry(run.state)), expected);
+  EXPECT_EQ(recordText(composeDirectoryEntry(run.state.settings, run.entry)), expected);
 }
 
 struct FieldCase {
@@ -134,10 +135,10 @@ class OutputTelixRecordField : public ::testing::TestWithParam<FieldCase> {};
 TEST_P(OutputTelixRecordField, IsZeroFilledAndCut) {
   const FieldCase& c = GetParam();
   OutputRun run;
-  run.state.entry.name = c.name;
+  run.entry.name = c.name;
   run.state.settings.globalScript = c.script;
   run.state.settings.globalPassword = c.password;
-  std::string record = recordText(composeDirectoryEntry(run.state));
+  std::string record = recordText(composeDirectoryEntry(run.state.settings, run.entry));
   EXPECT_EQ(record.substr(c.offset, c.bytes.size()), c.bytes) << c.what;
   // The fixed bytes stay as Telix expects them whatever the texts are.
   EXPECT_EQ(record.substr(43, 3), "\x00\x08\x01"s) << c.what;
@@ -160,24 +161,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(OutputTelixRecord, LeavesNothingOfTheRecordBefore) {
   OutputRun run;
-  run.state.entry.name = name25;
-  run.state.entry.number = "0123456789ABCDEFG";
-  run.state.settings.globalScript = "LANGSCRIPT.SLT";
-  run.state.settings.globalPassword = "wachtwoord1234";
+  run.entry.name = name25;
+  run.entry.number = "0123456789ABCDEFG";
+  run.entry.baudCode = 6;
+  run.state.settings.globalScript = "SCRIPT.SLT";
+  run.state.settings.globalPassword = "wachtwoord";
   TelixDirectoryWriter writer(run.state);
   writer.open();
-  writer.write();
-  run.state.entry.name = "Kort";
-  run.state.entry.number = "1";
-  run.state.settings.globalScript.clear();
-  run.state.settings.globalPassword.clear();
-  writer.write();
+  writer.write(run.entry);
+  BbsEntry shorter;
+  shorter.name = "Kort";
+  shorter.number = "1";
+  writer.write(shorter);
   writer.finish();
 
   std::string second = run.folder.read("TELIX.FON")->substr(telixHeaderSize + telixRecordSize);
-  EXPECT_EQ(second.substr(0, 42), "Kort" + zeros(21) + "1" + zeros(16));
-  EXPECT_EQ(second.substr(46, 12), zeros(12));
-  EXPECT_EQ(second.substr(72, 14), zeros(14));
+  EXPECT_EQ(second.substr(0, 43), "Kort" + zeros(21) + "1" + zeros(16) + zeros(1));
+  EXPECT_EQ(second.substr(46, 12), "SCRIPT.SLT" + zeros(2));
+  EXPECT_EQ(second.substr(72, 14), "wachtwoord" + zeros(4));
 }
 
 TEST(OutputTelixRecord, CarriesTheLetterAndCodeOfEveryChoice) {
@@ -185,25 +186,25 @@ TEST(OutputTelixRecord, CarriesTheLetterAndCodeOfEveryChoice) {
   const std::string letters = "ACKMSTX1GYEZQ";
   for (int choice = 1; choice <= 13; ++choice) {
     run.state.settings.protocolChoice = choice;
-    EXPECT_EQ(composeDirectoryEntry(run.state)[67], letters[static_cast<std::size_t>(choice - 1)])
+    EXPECT_EQ(composeDirectoryEntry(run.state.settings, run.entry)[67], letters[static_cast<std::size_t>(choice - 1)])
         << protocolTable[static_cast<std::size_t>(choice)].name;
   }
   for (int choice = 1; choice <= 6; ++choice) {
     run.state.settings.emulationChoice = choice;
-    EXPECT_EQ(composeDirectoryEntry(run.state)[66], choice - 1)
+    EXPECT_EQ(composeDirectoryEntry(run.state.settings, run.entry)[66], choice - 1)
         << emulationTable[static_cast<std::size_t>(choice)].name;
   }
 }
 
 TEST(OutputTelixRecord, DefaultsGiveZmodemAndAnsiAndSoDoesAChoiceOutsideTheTables) {
   OutputRun run;
-  auto record = composeDirectoryEntry(run.state);
+  auto record = composeDirectoryEntry(run.state.settings, run.entry);
   EXPECT_EQ(record[66], 5);
   EXPECT_EQ(record[67], 'Z');
   for (int outside : {0, -1, 14, 99}) {
     run.state.settings.protocolChoice = outside;
     run.state.settings.emulationChoice = outside;
-    record = composeDirectoryEntry(run.state);
+    record = composeDirectoryEntry(run.state.settings, run.entry);
     EXPECT_EQ(record[66], 5) << outside;
     EXPECT_EQ(record[67], 'Z') << outside;
   }
@@ -218,7 +219,7 @@ TEST(OutputTelixDirectory, ReplacesTheOldFileOnlyWhenFinished) {
   run.folder.write("TELIX.FON", oldDirectory);
   TelixDirectoryWriter writer(run.state);
   writer.open();
-  writeEntryNamed(run.state, writer, "Nieuw");
+  writeEntryNamed(writer, "Nieuw");
   EXPECT_EQ(run.folder.read("TELIX.FON"), oldDirectory);
   writer.finish();
 
@@ -237,7 +238,7 @@ TEST(OutputTelixDirectory, StoppingPartWayLeavesTheOldFileAndNoTemporary) {
     run.folder.write("TELIX.FON", oldDirectory);
     auto writer = std::make_unique<TelixDirectoryWriter>(run.state);
     writer->open();
-    writeEntryNamed(run.state, *writer, "Nooit af");
+    writeEntryNamed(*writer, "Nooit af");
     ASSERT_EQ(run.folder.names().size(), test::namesWhileWriting(run.folder, 1)) << interrupted;
     if (interrupted)
       interrupt::removeAllTemporaries();
@@ -302,7 +303,7 @@ TEST(OutputTelixDirectory, AFailureAtAnyStepLeavesTheOldFileAndNoTemporary) {
     // output, along: as when the error reaches main.
     TelixDirectoryWriter writer(state);
     writer.open();
-    for (int i = 0; i < 800; ++i) writeEntryNamed(state, writer, "BBS " + std::to_string(i));
+    for (int i = 0; i < 800; ++i) writeEntryNamed(writer, "BBS " + std::to_string(i));
     writer.finish();
   };
 

@@ -54,7 +54,7 @@ TEST(OutputTextExport, WritesABlockOfSevenLinesPerEntry) {
   OutputTextExportRun run;
   std::unique_ptr<OutputWriter> output = outputKind(OutputMode::textExport).create(run.state);
   output->open();
-  BbsEntry& entry = run.state.entry;
+  BbsEntry& entry = run.entry;
 
   entry.name = "De Hobbit BBS *";
   entry.number = "020-1234567";
@@ -62,7 +62,7 @@ TEST(OutputTextExport, WritesABlockOfSevenLinesPerEntry) {
   entry.hoursText = "23 - 07";
   entry.description1 = "Veel bestanden";
   entry.description2 = "Sinds 1989";
-  EXPECT_TRUE(output->write());
+  EXPECT_TRUE(output->write(entry));
 
   // Without hours the reader leaves "24"; without descriptions they are empty.
   entry.name = "Kort";
@@ -71,7 +71,7 @@ TEST(OutputTextExport, WritesABlockOfSevenLinesPerEntry) {
   entry.hoursText = "24";
   entry.description1.clear();
   entry.description2.clear();
-  EXPECT_TRUE(output->write());
+  EXPECT_TRUE(output->write(entry));
   output->finish();
 
   const std::string rule76(76, '\xC4');
@@ -88,12 +88,12 @@ TEST(OutputTextExport, KeepsTheCodePageBytesOfTheList) {
   OutputTextExportRun run;
   TextExportWriter writer(run.state);
   writer.open();
-  run.state.entry.name =
+  run.entry.name =
       "Caf\x82 \x81"
       "ber \xDB\x01";
-  run.state.entry.hoursText = "24";
-  run.state.entry.description1 = std::string("Nul\0en\x1A tab\t", 12);
-  writer.write();
+  run.entry.hoursText = "24";
+  run.entry.description1 = std::string("Nul\0en\x1A tab\t", 12);
+  writer.write(run.entry);
   writer.finish();
   std::string report = *run.folder.read("KWARTEL.TXT");
   EXPECT_NE(report.find("Naam             : Caf\x82 \x81"
@@ -107,8 +107,8 @@ TEST(OutputTextExport, ReplacesAnOldReportOnlyWhenClosedWhateverTheCaseOfItsName
   run.folder.write("kwartel.txt", "oud verslag\r\n");
   TextExportWriter writer(run.state);
   writer.open();
-  run.state.entry.hoursText = "24";
-  writer.write();
+  run.entry.hoursText = "24";
+  writer.write(run.entry);
   EXPECT_EQ(run.folder.read("kwartel.txt"), "oud verslag\r\n");
   writer.finish();
   EXPECT_EQ(run.folder.names(), std::vector<std::string>{"kwartel.txt"});
@@ -123,7 +123,7 @@ TEST(OutputTextExport, StoppingPartWayLeavesTheOldReportAndNoTemporary) {
     run.folder.write("KWARTEL.TXT", "oud verslag\r\n");
     auto writer = std::make_unique<TextExportWriter>(run.state);
     writer->open();
-    writer->write();
+    writer->write(run.entry);
     ASSERT_EQ(run.folder.names().size(), test::namesWhileWriting(run.folder, 1)) << interrupted;
     if (interrupted)
       interrupt::removeAllTemporaries();
@@ -140,13 +140,14 @@ TEST(OutputTextExport, AFailureAtAnyStepIsARuntimeErrorAndLeavesTheOldReport) {
   const std::string old = "oud verslag\r\n";
   auto runWith = [](OutputTextExportRun& run, FailingFileSystem& failing) {
     RunState state(run.console, failing);
+    BbsEntry entry;
     state.settings = run.state.settings;
     TextExportWriter writer(state);
     writer.open();
-    state.entry.name = "Een BBS met een lange naam";
-    state.entry.hoursText = "24";
-    state.entry.description1 = std::string(50, 'x');
-    for (int i = 0; i < 600; ++i) writer.write();
+    entry.name = "Een BBS met een lange naam";
+    entry.hoursText = "24";
+    entry.description1 = std::string(50, 'x');
+    for (int i = 0; i < 600; ++i) writer.write(entry);
     writer.finish();
   };
   test::expectAnyFailureKeepsTheOldOrTheCompleteFile<OutputTextExportRun>("KWARTEL.TXT", old, runWith);
