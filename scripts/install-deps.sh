@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the tests, the sanitizer and fuzz
-# builds, the manual page check and the benchmark need, when missing.
+# builds, the manual page check, the package and the benchmark need, when
+# missing.
 #
 #   scripts/install-deps.sh           # everything (scripts/test.sh)
 #   scripts/install-deps.sh --build   # only what building the program needs
@@ -18,6 +19,7 @@ packages=(
   ncurses-term                          # more terminal types for the terminal tests
   groff man-db                          # the manual page check
   time gawk python3                     # the benchmark
+  binutils file dpkg-dev                # strip, and the Debian package (cpack, dpkg-shlibdeps)
 )
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

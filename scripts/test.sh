@@ -8,11 +8,12 @@
 # program alone built with clang (build-clang/), so code only one of the two
 # compilers takes is found; then each fuzz target for a short while
 # (build-fuzz/, clang). Between the tests and the sanitizers, an install into
-# a scratch prefix. Every build treats a compiler warning as an error
+# a scratch prefix (as built and --strip, then uninstalled) and the Debian
+# package (built, installed, run and removed). Every build treats a compiler warning as an error
 # (KWARTEL_WERROR).
 #
 #   scripts/test.sh            # every pass
-#   scripts/test.sh --quick    # the habits, the tests and the install only
+#   scripts/test.sh --quick    # the habits, the tests, the install and the package only
 #
 # KWARTEL_FUZZ_SECONDS sets the time per fuzz target (default 20).
 set -uo pipefail
@@ -30,7 +31,9 @@ started=$SECONDS
 build() {  # folder, cmake options... ($build_target: that target only)
   local dir=$1; shift
   configure_and_build() {
-    cmake -S "$root" -B "$dir" -G Ninja -DKWARTEL_WERROR=ON "$@" >/dev/null &&
+    # The type that every build here has always had; CMake's default for an
+    # install is Release.
+    cmake -S "$root" -B "$dir" -G Ninja -DKWARTEL_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null &&
       cmake --build "$dir" -j"$jobs" ${build_target:+--target "$build_target"}
   }
   # A cache from an older checkout can hold stale library choices: one retry
@@ -123,32 +126,128 @@ fuzz_pass() {
   return "$status"
 }
 
-# Installed into a scratch prefix: the program (its seal intact, so it still
-# runs), the manual page as man shows it, and the example files.
+# The bundled example converted by `program` into folder $2: the phone
+# directory, the report and the CSV, each run's last screen, standard error
+# and exit status, with the answers of the README.
+convert_example() {  # program, folder
+  local program=$1 out=$2 mode keys
+  for mode in TELIX EXPORT CSV; do
+    keys='020\nn\nnnnnnn'                             # the report's and the data's questions
+    [ "$mode" = TELIX ] && keys='020\nnn\nnnnnnn\n\nnn\nn'  # the phone directory's
+    mkdir -p "$out/$mode"
+    cp "$root/examples/ZEB0101.LST" "$root/examples/PTTBASIS.DAT" "$out/$mode/"
+    (cd "$out/$mode" && printf "$keys" | "$program" ${mode#TELIX} >screen.txt 2>errors.txt; echo "exit $?" >>screen.txt)
+  done
+}
+
+# An installed program converts the example to the same files as the build.
+same_as_build() {  # program, what it is
+  local built installed status=0
+  built=$(mktemp -d) installed=$(mktemp -d)
+  convert_example "$root/build/kwartel" "$built"
+  convert_example "$1" "$installed"
+  [ -s "$built/TELIX/TELIX.FON" ] || { echo "the build made no TELIX.FON"; status=1; }
+  diff -r "$built" "$installed" || { echo "$2 converts the example otherwise than the build"; status=1; }
+  rm -rf "$built" "$installed"
+  return "$status"
+}
+
+# Every file an install puts in place, under a prefix.
+installed_files() {  # prefix
+  local p=$1
+  echo "$p/bin/kwartel" "$p/share/man/man1/kwartel.1" "$p/share/doc/kwartel/LICENSE" \
+    "$p/share/doc/kwartel/examples/ZEB0101.LST" "$p/share/doc/kwartel/examples/PTTBASIS.DAT" \
+    "$p/share/bash-completion/completions/kwartel"
+}
+
+# Installed into a scratch prefix as built and with --strip: every file in
+# place, the manual page as man shows it, the program (its seal intact, so
+# it runs, stripped too) converting the example to the same files as the
+# build; then the uninstall target leaves no file behind.
 install_pass() {
-  local prefix status=0
-  prefix=$(mktemp -d)
-  cmake --install "$root/build" --prefix "$prefix" >/dev/null || status=1
-  local page=$prefix/share/man/man1/kwartel.1 docs=$prefix/share/doc/kwartel/examples
-  [ -x "$prefix/bin/kwartel" ] || { echo "not installed: bin/kwartel"; status=1; }
-  [ -f "$page" ] || { echo "not installed: $page"; status=1; }
-  [ -f "$docs/ZEB0101.LST" ] && [ -f "$docs/PTTBASIS.DAT" ] || { echo "not installed: the examples"; status=1; }
-  cmp -s "$root/LICENSE" "$prefix/share/doc/kwartel/LICENSE" || { echo "not installed: the licence"; status=1; }
-  if ((status == 0)); then
-    MANWIDTH=80 MANPAGER=cat man -l "$page" | grep -q "EXIT STATUS" || { echo "man -l cannot show $page"; status=1; }
-    local run=$prefix/run
-    mkdir "$run" && cp "$docs"/* "$run"/
-    (cd "$run" && printf 'x' | "$prefix/bin/kwartel" HELP) | grep -q "KWARTEL <Optie>" ||
-      { echo "the installed kwartel does not start"; status=1; }
+  local prefix status=0 strip file left
+  for strip in "" --strip; do
+    prefix=$(mktemp -d)
+    cmake --install "$root/build" --prefix "$prefix" $strip >/dev/null || status=1
+    for file in $(installed_files "$prefix"); do [ -f "$file" ] || { echo "not installed ($strip): $file"; status=1; }; done
+    cmp -s "$root/LICENSE" "$prefix/share/doc/kwartel/LICENSE" || { echo "not installed: the licence"; status=1; }
+    if [ -n "$strip" ] && readelf -S "$prefix/bin/kwartel" | grep -q '\.symtab'; then
+      echo "--strip left the symbols"
+      status=1
+    fi
+    MANWIDTH=80 MANPAGER=cat man -l "$prefix/share/man/man1/kwartel.1" | grep -q "EXIT STATUS" ||
+      { echo "man -l cannot show the installed page"; status=1; }
+    same_as_build "$prefix/bin/kwartel" "the program installed with cmake --install $strip" || status=1
+    cmake --build "$root/build" --target uninstall >/dev/null || { echo "the uninstall target failed"; status=1; }
+    left=$(find "$prefix" -type f)
+    [ -z "$left" ] || { echo "left after uninstall ($strip):"; echo "$left"; status=1; }
+    rm -rf "$prefix"
+  done
+  tally="as built and --strip: files, man page, same files as the build, uninstall"
+  return "$status"
+}
+
+# The Debian package from the tests' build: built by cpack, its version and
+# the dependencies dpkg-shlibdeps found, installed with dpkg -i, the
+# installed program converting the example as the build does, removed with
+# dpkg -r. Installing needs root (or sudo); one run at a time on a machine.
+package_pass() {
+  local missing="" tool
+  for tool in dpkg dpkg-deb dpkg-shlibdeps cpack; do command -v "$tool" >/dev/null || missing+=" $tool"; done
+  if [ -n "$missing" ]; then
+    echo "test.sh: the Debian package is skipped: no$missing here"
+    tally="skipped: no$missing"
+    return 0
   fi
-  rm -rf "$prefix"
-  tally="bin, man page, examples"
+  local sudo="" status=0 version deb
+  version=$("$root/build/kwartel" --version | sed 's/^kwartel //')
+  deb=$root/build/kwartel_${version}_$(dpkg --print-architecture).deb
+  rm -f "$deb"
+  local log
+  log=$(cd "$root/build" && cpack -G DEB 2>&1) || { echo "$log"; echo "cpack -G DEB failed"; return 1; }
+  [ -f "$deb" ] || { echo "no $deb"; return 1; }
+  [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || { echo "the package's version is not $version"; status=1; }
+  local depends
+  depends=$(dpkg-deb -f "$deb" Depends)
+  [[ $depends == *libc6* && $depends == *libncursesw6* ]] || { echo "dependencies not found: '$depends'"; status=1; }
+  local contents
+  contents=$(dpkg-deb -c "$deb")
+  for file in $(installed_files ./usr); do
+    grep -q " $file\$" <<<"$contents" || { echo "not in the package: $file"; status=1; }
+  done
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null; then sudo="sudo"; else
+      echo "test.sh: the package is built but not installed: neither root nor sudo"
+      tally="built, version $version; not installed (no root)"
+      return "$status"
+    fi
+  fi
+  (
+    flock 9
+    if dpkg-query -W -f='${Status}' kwartel 2>/dev/null | grep -q "ok installed" || [ -e /usr/bin/kwartel ]; then
+      echo "test.sh: a kwartel is installed on this machine already: the package is not installed over it"
+      exit 2
+    fi
+    $sudo dpkg -i "$deb" >/dev/null || { echo "dpkg -i failed"; exit 1; }
+    local result=0
+    for file in $(installed_files /usr); do [ -f "$file" ] || { echo "not installed: $file"; result=1; }; done
+    same_as_build /usr/bin/kwartel "the program of the package" || result=1
+    $sudo dpkg -r kwartel >/dev/null || { echo "dpkg -r failed"; result=1; }
+    for file in $(installed_files /usr); do [ ! -e "$file" ] || { echo "left after dpkg -r: $file"; result=1; }; done
+    exit "$result"
+  ) 9>/tmp/kwartel-package-test.lock
+  case $? in
+    0) tally="$(basename "$deb"): built, installed, same files as the build, removed" ;;
+    2) tally="built, version $version; not installed over the machine's own" ;;
+    *) status=1 ;;
+  esac
   return "$status"
 }
 
 pass "habits" habits_pass
 tally=""; pass "tests" tests_pass
 tally=""; pass "install" install_pass
+tally=""; pass "package" package_pass
 if [ -z "$quick" ]; then
   tally=""; pass "sanitizers" sanitized_pass
   tally=""; pass "thread sanitizer" thread_sanitized_pass

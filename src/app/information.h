@@ -9,7 +9,8 @@
 
 namespace kwartel {
 
-inline constexpr const char* programVersion = "4.00";
+// The project's version, which the build passes in.
+inline constexpr const char* programVersion = KWARTEL_VERSION;
 
 // The text for exactly these first parameters, nothing for any other.
 std::optional<std::string> informationText(const std::vector<std::string>& arguments);
