@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -75,10 +76,13 @@ bool isUtf8Locale() {
 
 // The lowest row (0-based) of the terminal that shows anything: a glyph or a
 // coloured background; -1 when the terminal is blank. The shell prompt goes
-// below it.
+// below it. Reading a cell moves the window's cursor, which is put back.
 int lastUsedRow() {
+  int cursorRow = 0, cursorColumn = 0;
+  getyx(stdscr, cursorRow, cursorColumn);
+  int found = -1;
   int rows = getmaxy(stdscr), columns = getmaxx(stdscr);
-  for (int row = rows - 1; row >= 0; --row) {
+  for (int row = rows - 1; row >= 0 && found < 0; --row) {
     for (int column = 0; column < columns; ++column) {
       cchar_t cell;
       if (mvwin_wch(stdscr, row, column, &cell) == ERR) continue;
@@ -88,16 +92,22 @@ int lastUsedRow() {
       getcchar(&cell, text, &attributes, &pair, nullptr);
       // Pairs are numbered foreground * 8 + background (see terminal_colours).
       bool blank = (text[0] == L' ' || text[0] == 0) && pair % 8 == 0 && (attributes & A_REVERSE) == 0;
-      if (!blank) return row;
+      if (!blank) {
+        found = row;
+        break;
+      }
     }
   }
-  return -1;
+  wmove(stdscr, cursorRow, cursorColumn);
+  return found;
 }
 
 // Where the screen is drawn: standard output, or the controlling terminal
-// when standard output is redirected. The interrupt handler reaches it only
-// through here, as it cannot reach the back end's state.
+// when standard output is redirected.
 std::FILE* terminalStream = stdout;
+// The terminal's modes before the program set its own, which every way out
+// gives back.
+termios shellModes{};
 // The sequences that set the underline cursor and give the terminal's own
 // shape back. `underlineSet`: the terminal's own shape is to come back at
 // the end. `underlineCurrent`: the underline was set since the cursor was
@@ -107,7 +117,20 @@ std::string cursorShapeEnd;
 bool underlineSet = false;
 bool underlineCurrent = false;
 
-int writeToTerminal(int c) { return std::putc(c, terminalStream); }
+// A capability's bytes as tputs sends them (padding made into bytes too).
+std::string* expandedInto = nullptr;
+int appendToExpanded(int c) {
+  expandedInto->push_back(static_cast<char>(c));
+  return c;
+}
+std::string expanded(const char* capability) {
+  std::string bytes;
+  if (capability == nullptr) return bytes;
+  expandedInto = &bytes;
+  tputs(capability, 1, appendToExpanded);
+  expandedInto = nullptr;
+  return bytes;
+}
 
 // A capability from the terminal description; nullptr when it has none.
 char* capability(const char* name) {
@@ -115,10 +138,13 @@ char* capability(const char* name) {
   return value == reinterpret_cast<char*>(-1) ? nullptr : value;
 }
 
+void prepareInterruptRestore();
+
 void setUnderlineCursor() {
   std::fputs(cursorShapeStart.c_str(), terminalStream);
   std::fflush(terminalStream);
   underlineSet = underlineCurrent = true;
+  prepareInterruptRestore();
 }
 
 void restoreCursorShape() {
@@ -191,6 +217,9 @@ void neverEnterTheAlternateScreen() {
 
   int terminal = fileno(terminalStream);
   std::string output;
+  // While the terminal's descriptor stands for the pipe, an interrupt would
+  // restore the pipe instead.
+  interrupt::SignalsHeld held;
   if (!refreshInto(terminal, output)) {
     // The switch goes out after all; straight back, then.
     wrefresh(stdscr);
@@ -205,22 +234,41 @@ void neverEnterTheAlternateScreen() {
   writeAll(terminal, output);
 }
 
+// The cursor on the line below the last screen (`row`, from lastUsedRow), as
+// the DOS prompt came back below a program's last screen.
+std::string placementBelow(int row) {
+  if (cursor_address == nullptr) return "";
+  return expanded(tiparm(cursor_address, row < 0 ? 0 : row, 0)) + (row >= 0 ? "\r\n" : "");
+}
+
+// What restoreTerminal leaves, for the interrupt handler, which may not call
+// the terminal library: attributes and colours off, the cursor shown in the
+// terminal's own shape, the keypad in its own mode, the cursor below the
+// last screen, the shell's modes. The last screen's height changes with
+// every refresh, and is taken before it: the refresh draws what the window
+// already holds.
+void prepareInterruptRestore() {
+  std::string bytes;
+  for (const char* name : {"sgr0", "op", "cnorm", "rmkx"}) bytes += expanded(capability(name));
+  if (underlineSet) bytes += cursorShapeEnd;
+  bytes += placementBelow(lastUsedRow());
+  interrupt::prepareTerminalRestore(fileno(terminalStream), shellModes, bytes);
+}
+
 // Leaves curses mode with the last screen in place and the cursor on the
-// line below what it shows, as the DOS prompt came back below a program's
-// last screen, and with the terminal's own cursor shape. Called by finish(),
-// the destructor, Ctrl-C, a suspend (Ctrl-Z, SIGTSTP) and, through the
-// interrupt handler, on every signal that ends the program; a second call
-// before curses mode is entered again does nothing.
+// line below what it shows, and with the terminal's own cursor shape. Called
+// by finish(), the destructor, Ctrl-C and a suspend (Ctrl-Z, SIGTSTP); a
+// second call before curses mode is entered again does nothing. A signal
+// that ends the program restores with the bytes prepareInterruptRestore
+// made, until this is done.
 void restoreTerminal() {
   if (stdscr == nullptr || isendwin()) return;
   int row = lastUsedRow();
   endwin();
   restoreCursorShape();
-  if (cursor_address != nullptr) {
-    tputs(tiparm(cursor_address, row < 0 ? 0 : row, 0), 1, writeToTerminal);
-    if (row >= 0) std::fputs("\r\n", terminalStream);
-  }
+  std::fputs(placementBelow(row).c_str(), terminalStream);
   std::fflush(terminalStream);
+  interrupt::forgetTerminalRestore();
 }
 
 // The terminal went away (a hang-up without a signal that ended us).
@@ -376,6 +424,9 @@ void TerminalBackend::State::setUp() {
                              "' cannot place the cursor; set TERM to the type of your terminal");
 
   terminalStream = terminal;
+  // The terminal library changes the modes as it starts.
+  ::tcgetattr(fileno(terminal), &shellModes);
+  interrupt::prepareTerminalRestore(fileno(terminal), shellModes, "");
   terminalScreen = newterm(term, terminal, stdin);
   if (terminalScreen == nullptr) throw std::runtime_error(std::string("cannot set up the terminal '") + term + "'");
   neverEnterTheAlternateScreen();
@@ -395,6 +446,7 @@ void TerminalBackend::State::setUp() {
   if (!coloursRefused()) setUpColours();
   clearok(curscr, TRUE);
   checkSize();
+  prepareInterruptRestore();
 }
 
 void TerminalBackend::State::setUpColours() {
@@ -451,6 +503,7 @@ void TerminalBackend::State::showCursor(const ScreenBuffer& screen, int firstRow
   bool visible = screen.cursorVisible() && screen.row() >= firstRow;
   curs_set(visible ? 1 : 0);
   if (visible) wmove(stdscr, screen.row() - firstRow, screen.column() - 1);
+  prepareInterruptRestore();
   wrefresh(stdscr);
   // Some terminals' code for showing the cursor resets its blinking, so the
   // shape follows every time the cursor comes back.
@@ -470,6 +523,7 @@ void TerminalBackend::State::drawRequest() {
   mvwaddnstr(stdscr, 0, 0, tooSmallRequest, COLS);
   std::string size = "(nu " + std::to_string(COLS) + "x" + std::to_string(LINES) + ")";
   mvwaddnstr(stdscr, 1, 0, size.c_str(), COLS);
+  prepareInterruptRestore();
   wrefresh(stdscr);
   mustDraw = false;
 }
@@ -525,10 +579,10 @@ TerminalBackend::TerminalBackend(std::FILE* terminal, std::FILE* finalScreen) : 
   try {
     state_->setUp();
   } catch (...) {
+    interrupt::forgetTerminalRestore();
     interrupt::removeJobControlHandlers();
     throw;
   }
-  interrupt::setRestoreHook(&restoreTerminal);
 }
 
 std::unique_ptr<TerminalBackend> TerminalBackend::onControllingTerminal(std::FILE* finalScreen) {
@@ -559,7 +613,7 @@ std::unique_ptr<TerminalBackend> TerminalBackend::onControllingTerminal(std::FIL
 
 TerminalBackend::~TerminalBackend() {
   state_->restore();
-  interrupt::setRestoreHook(nullptr);
+  interrupt::forgetTerminalRestore();
   interrupt::removeJobControlHandlers();
   // delscreen frees the terminal description with the screen.
   if (state_->terminalScreen != nullptr) delscreen(state_->terminalScreen);

@@ -1,25 +1,30 @@
 #include "platform/interrupt_cleanup.h"
 
+#include <limits.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <iterator>
-#include <vector>
+#include <string>
 
 namespace kwartel::interrupt {
 
 namespace {
 
-// A handler may not allocate or lock, so the registry is fixed storage: a
-// few outputs are open at once at most (the phone directory or the report,
-// the editor's table), each with one temporary file.
+// A handler may not allocate or lock, so the list of temporaries is fixed
+// storage, filled outside the handler. The program has one output open at a
+// time (the phone directory, the report, an export or the editor's table),
+// each with one temporary file; the room for sixteen is margin, and a
+// registration beyond it fails. A slot holds any path open() accepts.
 constexpr int slotCount = 16;
-constexpr std::size_t pathCapacity = 4096;
+constexpr std::size_t pathCapacity = PATH_MAX;
 
-enum SlotState : int { freeSlot = 0, writingSlot = 1, usedSlot = 2 };
+// A slot is filled while it is free, and only then marked in use: the
+// handler, which may come between any two steps of the program's one
+// thread, reads only slots in use, and never sees a path half written.
+enum SlotState : int { freeSlot = 0, usedSlot = 1 };
 
 struct Slot {
   std::atomic<int> state{freeSlot};
@@ -27,7 +32,18 @@ struct Slot {
 };
 
 Slot slots[slotCount];
-std::atomic<RestoreHook> restoreHook{nullptr};
+
+// The terminal's restoration, in two copies: the program fills the one the
+// handler does not use, then points the handler at it, so the handler always
+// finds a whole one. The bytes are made (and their storage allocated)
+// outside the handler; the handler only reads them.
+struct TerminalRestore {
+  int fd = -1;
+  termios modes{};
+  std::string bytes;
+};
+TerminalRestore terminalRestores[2];
+std::atomic<int> armedRestore{-1};  // the copy in force; -1: none
 
 // Every signal whose default action ends the process, but SIGKILL and
 // SIGSTOP (which cannot be caught), SIGPIPE (ignored: a write to a closed
@@ -46,12 +62,40 @@ constexpr int terminatingSignals[] = {
 struct sigaction previousActions[NSIG];
 std::atomic<bool> handlersInstalled{false};
 
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<RestoreHook>::is_always_lock_free,
-              "the handler needs lock-free atomics");
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs lock-free atomics");
+
+sigset_t handledSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : terminatingSignals) sigaddset(&set, signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
+  return set;
+}
+
+void writeAll(int fd, const char* bytes, std::size_t n) {
+  while (n > 0) {
+    ssize_t done = ::write(fd, bytes, n);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return;
+    bytes += done;
+    n -= static_cast<std::size_t>(done);
+  }
+}
+
+// Without waiting for the output to drain (TCSANOW): the bytes before were
+// processed as they were written, and a terminal that reads no more must
+// not hold the process.
+void restoreTerminal() {
+  int which = armedRestore.load();
+  if (which < 0) return;
+  const TerminalRestore& restore = terminalRestores[which];
+  writeAll(restore.fd, restore.bytes.data(), restore.bytes.size());
+  ::tcsetattr(restore.fd, TCSANOW, &restore.modes);
+}
 
 void onSignal(int signal, siginfo_t* info, void* context) {
   int savedErrno = errno;
-  if (RestoreHook hook = restoreHook.load()) hook();
+  restoreTerminal();
   removeAllTemporaries();
 
   if (signal > 0 && signal < NSIG) {
@@ -84,33 +128,37 @@ void onSignal(int signal, siginfo_t* info, void* context) {
 
 }  // namespace
 
-void addTemporary(const char* hostPath) {
-  if (hostPath == nullptr) return;
+Registration addTemporary(const char* hostPath) {
   std::size_t length = std::strlen(hostPath);
-  if (length == 0 || length >= pathCapacity) return;
+  if (length >= pathCapacity) return Registration::pathTooLong;
   for (Slot& slot : slots) {
-    int expected = freeSlot;
-    if (!slot.state.compare_exchange_strong(expected, writingSlot)) continue;
+    if (slot.state.load() != freeSlot) continue;
     std::memcpy(slot.path, hostPath, length + 1);
     slot.state.store(usedSlot);
-    return;
+    return Registration::added;
   }
+  return Registration::listFull;
 }
 
 void removeTemporary(const char* hostPath) {
-  if (hostPath == nullptr) return;
   for (Slot& slot : slots) {
-    int expected = usedSlot;
-    if (!slot.state.compare_exchange_strong(expected, writingSlot)) continue;
-    if (std::strcmp(slot.path, hostPath) == 0) {
+    if (slot.state.load() == usedSlot && std::strcmp(slot.path, hostPath) == 0) {
       slot.state.store(freeSlot);
       return;
     }
-    slot.state.store(usedSlot);
   }
 }
 
-void setRestoreHook(RestoreHook hook) { restoreHook.store(hook); }
+void prepareTerminalRestore(int fd, const termios& modes, std::string_view bytes) {
+  int next = armedRestore.load() == 0 ? 1 : 0;
+  TerminalRestore& restore = terminalRestores[next];
+  restore.fd = fd;
+  restore.modes = modes;
+  restore.bytes.assign(bytes);
+  armedRestore.store(next);
+}
+
+void forgetTerminalRestore() { armedRestore.store(-1); }
 
 SignalsHeld::SignalsHeld() {
   sigset_t all;
@@ -122,15 +170,13 @@ SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
 void installHandlers() {
   if (handlersInstalled.exchange(true)) return;
-  std::vector<int> handled(std::begin(terminatingSignals), std::end(terminatingSignals));
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) handled.push_back(signal);
   struct sigaction action {};
   action.sa_sigaction = onSignal;
   action.sa_flags = SA_SIGINFO | SA_RESTART;
   // No second signal may cut into the clean-up.
-  sigemptyset(&action.sa_mask);
-  for (int signal : handled) sigaddset(&action.sa_mask, signal);
-  for (int signal : handled) {
+  action.sa_mask = handledSignals();
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&action.sa_mask, signal) != 1) continue;
     struct sigaction& previous = previousActions[signal];
     if (sigaction(signal, nullptr, &previous) != 0) continue;
     // A signal the caller ignores (nohup) stays ignored.
@@ -210,8 +256,7 @@ void stopProcess() {
 
 void removeAllTemporaries() {
   for (Slot& slot : slots) {
-    int expected = usedSlot;
-    if (!slot.state.compare_exchange_strong(expected, writingSlot)) continue;
+    if (slot.state.load() != usedSlot) continue;
     unlink(slot.path);
     slot.state.store(freeSlot);
   }

@@ -1,5 +1,7 @@
 #include "platform/replacement_file.h"
 
+#include <cerrno>
+#include <cstring>
 #include <random>
 
 #include "platform/file_error.h"
@@ -35,6 +37,13 @@ IoStatus notOpen() { return IoStatus{dos::fileNotOpen, "file not open"}; }
 std::mt19937_64 seededRandom() {
   std::random_device seed;
   return std::mt19937_64((static_cast<std::uint64_t>(seed()) << 32) ^ seed());
+}
+
+// A temporary file the interrupt handler could not remove is not made.
+IoStatus unregistered(interrupt::Registration registration) {
+  if (registration == interrupt::Registration::listFull)
+    return IoStatus{dos::tooManyOpenFiles, "too many unfinished outputs to remove on an interrupt"};
+  return IoStatus{dos::pathNotFound, std::strerror(ENAMETOOLONG)};
 }
 
 }  // namespace
@@ -86,10 +95,18 @@ std::unique_ptr<ReplacementFile> ReplacementFile::create(FileSystem& files, cons
   std::mt19937_64 random = seededRandom();
   for (int attempt = 0; attempt < maxAttempts; ++attempt) {
     std::string temporary = temporaryNameFor(file, random);
+    // A signal between the file's creation and its registration would leave
+    // it behind.
+    interrupt::SignalsHeld held;
     auto created = files.open(temporary, OpenMode::createNew, status, file);
     if (created) {
-      interrupt::addTemporary(files.hostPath(temporary).c_str());
-      return std::unique_ptr<ReplacementFile>(new ReplacementFile(files, file, temporary, std::move(created)));
+      interrupt::Registration registered = interrupt::addTemporary(files.hostPath(temporary).c_str());
+      if (registered == interrupt::Registration::added)
+        return std::unique_ptr<ReplacementFile>(new ReplacementFile(files, file, temporary, std::move(created)));
+      created.reset();
+      files.remove(temporary);
+      status = unregistered(registered);
+      return nullptr;
     }
     if (status.code != dos::fileExists) return nullptr;
   }
@@ -165,7 +182,11 @@ IoStatus ReplacementFile::giveTemporaryName() {
     interrupt::SignalsHeld held;
     status = file_->link(temporary);
     if (status.ok()) {
-      interrupt::addTemporary(host.c_str());
+      interrupt::Registration registered = interrupt::addTemporary(host.c_str());
+      if (registered != interrupt::Registration::added) {
+        files_.remove(temporary);
+        return unregistered(registered);
+      }
       temporary_ = std::move(temporary);
       return {};
     }

@@ -160,6 +160,42 @@ TEST_P(PlatformReplacementFileEitherWay, TheInterruptHandlerKnowsOnlyTheUnfinish
   EXPECT_EQ(folder.read("TELIX.FON"), "new");
 }
 
+// When the interrupt handler's list has no room left, the temporary file is
+// refused when it gets its name (as it is made, or, unnamed, at the commit),
+// with the reason, rather than named unknown to the handler; the old file
+// stays and no name is left.
+TEST_P(PlatformReplacementFileEitherWay, IsRefusedWhenTheInterruptHandlerCouldNotRemoveIt) {
+  test::TempFolder folder;
+  folder.write("TELIX.FON", "old");
+  FileLayer layer(folder, unnamed());
+  std::vector<std::string> others;
+  for (;;) {
+    std::string other = folder.file("other" + std::to_string(others.size()));
+    if (interrupt::addTemporary(other.c_str()) != interrupt::Registration::added) break;
+    others.push_back(other);
+  }
+  IoStatus status;
+  auto output = ReplacementFile::create(layer.files, "TELIX.FON", status);
+  if (output) {
+    EXPECT_TRUE(unnamed());
+    ASSERT_TRUE(output->write("new", 3).ok());
+    ReplacementFile::CommitResult result = output->commit();
+    EXPECT_EQ(result.step, CommitStep::link);
+    status = result.status;
+  }
+  EXPECT_EQ(status.code, dos::tooManyOpenFiles);
+  EXPECT_EQ(status.reason, "too many unfinished outputs to remove on an interrupt");
+  EXPECT_EQ(folder.names(), Names{"TELIX.FON"});
+  EXPECT_EQ(folder.read("TELIX.FON"), "old");
+  for (const std::string& other : others) interrupt::removeTemporary(other.c_str());
+
+  output = ReplacementFile::create(layer.files, "TELIX.FON", status);
+  ASSERT_NE(output, nullptr) << status.reason;
+  ASSERT_TRUE(output->write("new", 3).ok());
+  EXPECT_TRUE(output->commit().status.ok());
+  EXPECT_EQ(folder.read("TELIX.FON"), "new");
+}
+
 // Every operation of a replacement in turn fails: the old file stays whole
 // (or, once the rename is done, the new one is), and no temporary is left.
 TEST_P(PlatformReplacementFileEitherWay, FailureAtEveryStepKeepsTheOldFileAndLeavesNoTemporary) {
