@@ -1,0 +1,173 @@
+// A thousand SIGTERMs, each at a random moment of the built program's most
+// screen-heavy work: the manual form redrawn for key after key while the
+// window changes size under it (larger, smaller than 80x25, one row short),
+// so the signal comes during drawing, during the request for a larger window
+// and during the redraw after a resize. Every run is in a pseudo-terminal of
+// its own and must end by the signal within a few seconds, leaving the
+// terminal's modes as they were before, the cursor shown in its own shape,
+// the attributes off, no temporary file, and the old phone directory as it
+// was.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support/pty.h"
+#include "support/test_support.h"
+
+namespace kwartel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int shards = 4;
+constexpr int runsPerShard = 250;
+// How long after the form first shows the signal may come.
+constexpr int latestSignalMs = 25;
+constexpr auto reachTheForm = std::chrono::seconds(5);
+constexpr auto endAfterTheSignal = std::chrono::seconds(5);
+
+const std::string oldDirectory = "the old phone directory";
+
+// The dialogue's answers, typed ahead, up to the form: the own area code,
+// the defaults of the questions, the Telix folder, "by hand", and O for the
+// existing phone directory.
+const std::string keysToTheForm = std::string("020\r") + "nn\rnnnnnn\r\rnn" + "\r" + "j" + "o";
+
+struct WindowSize {
+  int columns, rows;
+};
+constexpr WindowSize sizes[] = {{300, 120}, {80, 25}, {79, 24}, {80, 24}};
+
+// The example list's entries forty times over, so the form never runs out.
+std::string longList() {
+  test::TempFolder source;
+  test::copyExamples(source, {"ZEB0101.LST"});
+  std::string list = source.read("ZEB0101.LST").value_or("");
+  std::size_t entries = 0;
+  for (int line = 0; line < 3; ++line) entries = list.find("\r\n", entries) + 2;
+  std::string body = list.substr(entries);
+  std::string result = list.substr(0, entries);
+  for (int i = 0; i < 40; ++i) result += body;
+  return result;
+}
+
+struct RunResult {
+  bool reachedTheForm = false;
+  bool ended = false;
+  int status = 0;
+  bool modesRestored = false;
+  test::TerminalPen pen;
+  std::string output;
+};
+
+RunResult runOnce(const test::TempFolder& folder, std::mt19937& random) {
+  RunResult result;
+  test::Pty pty;
+  if (!pty.ok()) return result;
+  pty.resize(80, 25);
+  termios before{};
+  ::tcgetattr(pty.slave(), &before);
+
+  pid_t child = ::fork();
+  if (child == 0) {
+    pty.becomeTheChildsTerminal();
+    if (::chdir(folder.path().c_str()) != 0) ::_exit(126);
+    ::setenv("TERM", "xterm-256color", 1);
+    ::unsetenv("ESCDELAY");
+    ::unsetenv("NO_COLOR");
+    ::execl(KWARTEL_BINARY, KWARTEL_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+
+  pty.type(keysToTheForm);
+  for (auto until = Clock::now() + reachTheForm; Clock::now() < until;) {
+    result.output += pty.read(5);
+    if (result.output.find("Kies: [") != std::string::npos) {
+      result.reachedTheForm = true;
+      break;
+    }
+  }
+
+  if (result.reachedTheForm) {
+    auto signalAt =
+        Clock::now() + std::chrono::microseconds(std::uniform_int_distribution<int>(0, latestSignalMs * 1000)(random));
+    std::size_t next = std::uniform_int_distribution<std::size_t>(0, std::size(sizes) - 1)(random);
+    while (Clock::now() < signalAt) {
+      pty.type("x");
+      const WindowSize& size = sizes[next++ % std::size(sizes)];
+      pty.resize(size.columns, size.rows);
+      result.output += pty.read(0);
+    }
+  }
+  ::kill(child, SIGTERM);
+
+  for (auto until = Clock::now() + endAfterTheSignal; Clock::now() < until && !result.ended;) {
+    result.output += pty.read(2);
+    result.ended = ::waitpid(child, &result.status, WNOHANG) == child;
+  }
+  if (!result.ended) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+  }
+  result.output += pty.read(0);
+
+  termios after{};
+  result.modesRestored = ::tcgetattr(pty.slave(), &after) == 0 && test::sameModes(before, after);
+  // xterm's own cursor shape, as its description's Se gives it back.
+  result.pen.follow(result.output, 2);
+  return result;
+}
+
+class ProgramInterruptStorm : public ::testing::TestWithParam<int> {};
+
+TEST_P(ProgramInterruptStorm, EveryRunEndsByTheSignalWithTheTerminalRestoredAndNothingLeft) {
+  test::TempFolder folder;
+  test::copyExamples(folder, {"PTTBASIS.DAT"});
+  folder.write("ZEB0101.LST", longList());
+  const std::vector<std::string> files = {"PTTBASIS.DAT", "TELIX.FON", "ZEB0101.LST"};
+
+  unsigned seed = std::random_device{}();
+  std::mt19937 random(seed);
+  int failed = 0, signalled = 0;
+  for (int run = 0; run < runsPerShard; ++run) {
+    folder.write("TELIX.FON", oldDirectory);
+    RunResult result = runOnce(folder, random);
+    std::vector<std::string> wrong;
+    if (!result.reachedTheForm) wrong.push_back("never showed the form");
+    if (!result.ended) wrong.push_back("hung after the signal");
+    bool bySignal = result.ended && WIFSIGNALED(result.status) && WTERMSIG(result.status) == SIGTERM;
+    if (result.ended && !bySignal)
+      wrong.push_back("ended otherwise (wait status " + std::to_string(result.status) + ")");
+    if (!result.modesRestored) wrong.push_back("terminal modes not restored");
+    if (!result.pen.cursorVisible) wrong.push_back("cursor left hidden");
+    if (result.pen.attributes) wrong.push_back("attributes left on");
+    if (result.pen.cursorShape != 0) wrong.push_back("cursor shape left changed");
+    if (folder.names() != files) wrong.push_back("files left: " + testing::PrintToString(folder.names()));
+    if (folder.read("TELIX.FON") != oldDirectory) wrong.push_back("the old phone directory changed");
+    if (bySignal) ++signalled;
+    if (wrong.empty()) continue;
+    // Only the first few in full: one fault tends to repeat.
+    if (++failed <= 3) {
+      std::string tail = result.output.size() > 600 ? result.output.substr(result.output.size() - 600) : result.output;
+      ADD_FAILURE() << "run " << run << " (seed " << seed << "): " << testing::PrintToString(wrong)
+                    << "\nlast bytes: " << testing::PrintToString(tail);
+    }
+    for (const std::string& name : folder.names())
+      if (name.find(".kwartel-") != std::string::npos) std::filesystem::remove(folder.file(name));
+  }
+  EXPECT_EQ(failed, 0) << "of " << runsPerShard << " runs";
+  EXPECT_EQ(signalled, runsPerShard);
+}
+
+INSTANTIATE_TEST_SUITE_P(TermSignals, ProgramInterruptStorm, ::testing::Range(0, shards),
+                         [](const auto& p) { return "Shard" + std::to_string(p.param); });
+
+}  // namespace
+}  // namespace kwartel
