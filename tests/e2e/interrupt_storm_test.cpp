@@ -20,6 +20,7 @@
 
 #include "support/pty.h"
 #include "support/test_support.h"
+#include "support/tmux_session.h"
 
 namespace kwartel {
 namespace {
@@ -168,6 +169,42 @@ TEST_P(ProgramInterruptStorm, EveryRunEndsByTheSignalWithTheTerminalRestoredAndN
 
 INSTANTIATE_TEST_SUITE_P(TermSignals, ProgramInterruptStorm, ::testing::Range(0, shards),
                          [](const auto& p) { return "Shard" + std::to_string(p.param); });
+
+// The same in a real terminal, a few times: after SIGTERM on the form,
+// during resizes, the form stays in view, the shell's next line comes below
+// it in plain letters with the cursor shown, and the modes are the shell's.
+TEST(ProgramInterruptJourney, ATermOnTheFormLeavesTheFormAndGivesTheShellAPlainTerminal) {
+  if (!test::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  test::TempFolder folder;
+  test::copyExamples(folder, {"PTTBASIS.DAT"});
+  folder.write("ZEB0101.LST", longList());
+  std::mt19937 random(std::random_device{}());
+  for (int run = 0; run < 4; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    folder.write("TELIX.FON", oldDirectory);
+    test::TmuxSession session(80, 25, "tmux-256color");
+    ASSERT_TRUE(session.started());
+    test::startIn(session, folder.path(), KWARTEL_BINARY);
+    session.send(test::shellQuoted(keysToTheForm), true);
+    ASSERT_TRUE(session.waitForText("Kies: [N]iet")) << session.screen();
+    for (int i = std::uniform_int_distribution<int>(0, 3)(random); i > 0; --i) {
+      session.send("x");
+      session.resize(i % 2 ? 100 : 80, i % 2 ? 30 : 25);
+    }
+    test::run("pkill -TERM -P " + session.display("#{pane_pid}"));
+    ASSERT_TRUE(session.waitForText("EXIT=143")) << session.screen();
+    EXPECT_EQ(session.display("#{cursor_flag}"), "1");
+    // The capture gives each cell's attributes as codes before it.
+    std::string coloured = session.screen(true);
+    test::TerminalPen pen;
+    pen.follow(coloured.substr(0, coloured.find("EXIT=143")), 0);
+    EXPECT_FALSE(pen.attributes) << testing::PrintToString(coloured);
+    EXPECT_NE(session.screen().find("Naam van het BBS"), std::string::npos) << session.screen();
+    test::expectTerminalRestored(session);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"PTTBASIS.DAT", "TELIX.FON", "ZEB0101.LST"}));
+    EXPECT_EQ(folder.read("TELIX.FON"), oldDirectory);
+  }
+}
 
 }  // namespace
 }  // namespace kwartel
