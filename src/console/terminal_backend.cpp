@@ -431,6 +431,7 @@ void TerminalBackend::State::setUp() {
   if (terminalScreen == nullptr) throw std::runtime_error(std::string("cannot set up the terminal '") + term + "'");
   neverEnterTheAlternateScreen();
   chooseCursorShapes();
+  prepareInterruptRestore();
   // An ESCDELAY set by the user wins, as in every ncurses program.
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(escapeDelayMs);
 
@@ -446,7 +447,6 @@ void TerminalBackend::State::setUp() {
   if (!coloursRefused()) setUpColours();
   clearok(curscr, TRUE);
   checkSize();
-  prepareInterruptRestore();
 }
 
 void TerminalBackend::State::setUpColours() {

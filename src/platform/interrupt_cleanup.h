@@ -7,7 +7,8 @@
 //
 // The handler itself only writes the terminal's restoring bytes with
 // write(2), sets the terminal's modes back with tcsetattr, unlinks the
-// registered temporaries and re-raises the signal: all async-signal-safe.
+// registered temporaries and re-raises the signal (or calls the handler that
+// was there before it): all async-signal-safe.
 // Everything it uses is prepared beforehand by the functions below, which are
 // not safe in a handler and are called from the program's one thread only.
 
@@ -15,8 +16,6 @@
 #include <termios.h>
 
 #include <string_view>
-
-#include <signal.h>
 
 namespace kwartel::interrupt {
 
