@@ -120,6 +120,13 @@ std::string folderOf(const std::string& path);
 std::string nameOf(const std::string& path);
 std::string joinPath(const std::string& folder, const std::string& name);
 
+// Whether two names are the same to DOS: case-blind for the letters a to z,
+// other bytes matching only themselves.
+bool sameNameCaseBlind(const std::string& a, const std::string& b);
+// Whether a name matches a DOS wildcard pattern: * stands for any run of
+// bytes, ? for exactly one, letters case-blind.
+bool wildcardMatches(const std::string& pattern, const std::string& name);
+
 // `path` with its name part replaced by the name of an existing entry that
 // differs only in case, when there is one: DOS names are case-blind.
 std::string resolveCaseBlind(FileSystem& files, const std::string& path);

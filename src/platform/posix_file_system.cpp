@@ -46,39 +46,6 @@ const char* kindOf(mode_t mode) {
 // Links to links give up here, as the kernel does (ELOOP).
 constexpr int maxLinkHops = 40;
 
-char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// DOS names are case-blind for the letters a to z; other bytes match only
-// themselves.
-bool sameNameCaseBlind(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (lowerCase(a[i]) != lowerCase(b[i])) return false;
-  return true;
-}
-
-// * stands for any run of bytes, ? for exactly one.
-bool wildcardMatches(const std::string& pattern, const std::string& name) {
-  std::size_t p = 0, n = 0;
-  std::size_t starAt = std::string::npos, resumeAt = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      starAt = p++;
-      resumeAt = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || lowerCase(pattern[p]) == lowerCase(name[n]))) {
-      ++p;
-      ++n;
-    } else if (starAt != std::string::npos) {
-      p = starAt + 1;
-      n = ++resumeAt;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
 std::vector<std::string> folderEntries(const std::string& hostFolder) {
   std::vector<std::string> names;
   DIR* folder = ::opendir(hostFolder.empty() ? "." : hostFolder.c_str());

@@ -8,40 +8,41 @@ namespace {
 // came from and may be the one that fails.
 class CountedFile : public File {
  public:
-  CountedFile(FailingFileSystem& files, std::unique_ptr<File> inner) : files_(files), inner_(std::move(inner)) {}
+  CountedFile(FailingFileSystem& files, std::string path, std::unique_ptr<File> inner)
+      : files_(files), path_(std::move(path)), inner_(std::move(inner)) {}
 
   IoStatus read(void* buffer, std::size_t n, std::size_t& got) override {
     got = 0;
     IoStatus status;
-    if (files_.shouldFail(status)) return status;
+    if (files_.shouldFail(FileOperation::read, path_, status)) return status;
     return inner_->read(buffer, n, got);
   }
   IoStatus readAt(std::uint64_t offset, void* buffer, std::size_t n, std::size_t& got) override {
     got = 0;
     IoStatus status;
-    if (files_.shouldFail(status)) return status;
+    if (files_.shouldFail(FileOperation::read, path_, status)) return status;
     return inner_->readAt(offset, buffer, n, got);
   }
   bool canReadAt() const override { return inner_->canReadAt(); }
   IoStatus write(const void* buffer, std::size_t n) override {
     IoStatus status;
-    if (files_.shouldFail(status)) return status;
+    if (files_.shouldFail(FileOperation::write, path_, status)) return status;
     return inner_->write(buffer, n);
   }
   IoStatus seek(std::uint64_t position) override {
     IoStatus status;
-    if (files_.shouldFail(status)) return status;
+    if (files_.shouldFail(FileOperation::seek, path_, status)) return status;
     return inner_->seek(position);
   }
   IoStatus size(std::uint64_t& bytes) override {
     bytes = 0;
     IoStatus status;
-    if (files_.shouldFail(status)) return status;
+    if (files_.shouldFail(FileOperation::size, path_, status)) return status;
     return inner_->size(bytes);
   }
   IoStatus sync() override {
     IoStatus status;
-    if (files_.shouldFail(status)) return status;
+    if (files_.shouldFail(FileOperation::sync, path_, status)) return status;
     return inner_->sync();
   }
   void startWriteBack() override {
@@ -50,12 +51,14 @@ class CountedFile : public File {
   }
   IoStatus link(const std::string& path) override {
     IoStatus status;
-    if (files_.shouldFail(status)) return status;
-    return inner_->link(path);
+    if (files_.shouldFail(FileOperation::link, path_, status)) return status;
+    status = inner_->link(path);
+    if (status.ok()) path_ = path;
+    return status;
   }
   IoStatus close() override {
     IoStatus status;
-    bool fail = files_.shouldFail(status);
+    bool fail = files_.shouldFail(FileOperation::close, path_, status);
     // A failed close still gives the descriptor back, as on POSIX.
     IoStatus closed = inner_->close();
     return fail ? status : closed;
@@ -63,6 +66,7 @@ class CountedFile : public File {
 
  private:
   FailingFileSystem& files_;
+  std::string path_;
   std::unique_ptr<File> inner_;
 };
 
@@ -76,7 +80,14 @@ void FailingFileSystem::failAt(long operation, int code) {
   failCode_ = code;
 }
 
-bool FailingFileSystem::shouldFail(IoStatus& status) {
+void FailingFileSystem::countOnly(FileOperation kind, const std::string& path) {
+  narrowed_ = true;
+  kind_ = kind;
+  path_ = path;
+}
+
+bool FailingFileSystem::shouldFail(FileOperation kind, const std::string& path, IoStatus& status) {
+  if (narrowed_ && (kind != kind_ || (!path_.empty() && path != path_))) return false;
   const long operation = ++count_;
   if (failAt_ == 0 || operation != failAt_) return false;
   status = IoStatus{failCode_, "injected failure"};
@@ -85,36 +96,36 @@ bool FailingFileSystem::shouldFail(IoStatus& status) {
 
 std::unique_ptr<File> FailingFileSystem::open(const std::string& path, OpenMode mode, IoStatus& status,
                                               const std::string& permissionsFrom) {
-  if (shouldFail(status)) return nullptr;
+  if (shouldFail(FileOperation::open, path, status)) return nullptr;
   auto file = inner_.open(path, mode, status, permissionsFrom);
   if (!file) return nullptr;
-  return std::make_unique<CountedFile>(*this, std::move(file));
+  return std::make_unique<CountedFile>(*this, path, std::move(file));
 }
 
 std::unique_ptr<File> FailingFileSystem::openUnnamed(const std::string& folder, IoStatus& status,
                                                      const std::string& permissionsFrom) {
   if (!unnamedFiles_) return FileSystem::openUnnamed(folder, status, permissionsFrom);
-  if (shouldFail(status)) return nullptr;
+  if (shouldFail(FileOperation::openUnnamed, folder, status)) return nullptr;
   auto file = inner_.openUnnamed(folder, status, permissionsFrom);
   if (!file) return nullptr;
-  return std::make_unique<CountedFile>(*this, std::move(file));
+  return std::make_unique<CountedFile>(*this, folder, std::move(file));
 }
 
 IoStatus FailingFileSystem::rename(const std::string& from, const std::string& to) {
   IoStatus status;
-  if (shouldFail(status)) return status;
+  if (shouldFail(FileOperation::rename, from, status)) return status;
   return inner_.rename(from, to);
 }
 
 IoStatus FailingFileSystem::remove(const std::string& path) {
   IoStatus status;
-  if (shouldFail(status)) return status;
+  if (shouldFail(FileOperation::remove, path, status)) return status;
   return inner_.remove(path);
 }
 
 IoStatus FailingFileSystem::syncFolder(const std::string& folder) {
   IoStatus status;
-  if (shouldFail(status)) return status;
+  if (shouldFail(FileOperation::syncFolder, folder, status)) return status;
   return inner_.syncFolder(folder);
 }
 
@@ -130,7 +141,7 @@ bool FailingFileSystem::isFolder(const std::string& path) { return inner_.isFold
 
 IoStatus FailingFileSystem::followLinks(const std::string& path, std::string& file) {
   IoStatus status;
-  if (shouldFail(status)) {
+  if (shouldFail(FileOperation::followLinks, path, status)) {
     file = path;
     return status;
   }
@@ -139,13 +150,13 @@ IoStatus FailingFileSystem::followLinks(const std::string& path, std::string& fi
 
 IoStatus FailingFileSystem::checkReplaceable(const std::string& path) {
   IoStatus status;
-  if (shouldFail(status)) return status;
+  if (shouldFail(FileOperation::checkReplaceable, path, status)) return status;
   return inner_.checkReplaceable(path);
 }
 
 IoStatus FailingFileSystem::checkFolderWritable(const std::string& folder) {
   IoStatus status;
-  if (shouldFail(status)) return status;
+  if (shouldFail(FileOperation::checkFolderWritable, folder, status)) return status;
   return inner_.checkFolderWritable(folder);
 }
 

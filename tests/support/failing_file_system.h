@@ -3,14 +3,35 @@
 // them, and fails the Nth one (open, open without a name, read, write,
 // seek, size, sync, link, close, rename, remove, folder sync, following a
 // target's links, the checks of a target and its folder), so tests can
-// break a run at every step. It can also stand for a file system that
-// makes no unnamed files.
+// break a run at every step; or, narrowed to one kind of operation and one
+// path, the Nth of those. It wraps the disk or a file system in memory. It
+// can also stand for a file system that makes no unnamed files.
 
 #include <atomic>
+#include <string>
+#include <vector>
 
 #include "platform/file_system.h"
 
 namespace kwartel {
+
+enum class FileOperation {
+  open,
+  openUnnamed,  // the path is the folder's
+  read,         // and a read at an offset
+  write,
+  seek,
+  size,
+  sync,
+  link,  // the path is the file's until it has its name
+  close,
+  rename,  // the path is the one renamed
+  remove,
+  syncFolder,
+  followLinks,
+  checkReplaceable,
+  checkFolderWritable,
+};
 
 class FailingFileSystem : public FileSystem {
  public:
@@ -21,6 +42,10 @@ class FailingFileSystem : public FileSystem {
 
   // 0: never fail. Otherwise the operation with this number (from 1) fails.
   void failAt(long operation, int code = 101);
+  // From now on only the operations of `kind` count, and only on `path`
+  // when it is given (as the program names it: the path of the open for a
+  // file's reads and writes); failAt then numbers those.
+  void countOnly(FileOperation kind, const std::string& path = {});
   long operations() const { return count_; }
   // The number of operations done before each start of a file's write-back
   // (a hint that cannot fail, so not counted as an operation itself).
@@ -43,13 +68,16 @@ class FailingFileSystem : public FileSystem {
   std::string hostPath(const std::string& path) const override;
 
   // Counts one operation; gives the failure when it is the one to fail.
-  bool shouldFail(IoStatus& status);
+  bool shouldFail(FileOperation kind, const std::string& path, IoStatus& status);
 
  private:
   FileSystem& inner_;
   long failAt_;
   int failCode_;
   std::atomic<long> count_ = 0;  // the list may be read on several threads
+  bool narrowed_ = false;
+  FileOperation kind_ = FileOperation::open;
+  std::string path_;
   std::vector<long> writeBacks_;
   bool unnamedFiles_ = true;
 };
