@@ -67,7 +67,7 @@ TEST_P(AppStartupList, FindsExactlyOneListFile) {
   const ListCase& c = GetParam();
   ProgramRun run;
   for (const auto& name : c.files) run.folder.write(name, oneEntryList);
-  for (const auto& name : c.folders) std::filesystem::create_directory(run.folder.file(name));
+  for (const auto& name : c.folders) run.folder.makeFolder(name);
   // Without its one list the run cannot go on: a script must see it fail.
   EXPECT_EQ(run.run({"HELP"}), *c.message == '\0' ? 0 : exitUnusableInput) << c.name;
   const ScreenBuffer& screen = run.screen();

@@ -128,7 +128,7 @@ TEST(BaseAreaFile, ReplacesAnExistingNewTableWhateverItsCase) {
 TEST(BaseAreaFile, FindsTheTableWithoutRegardToCaseAndOpensItForReadingOnly) {
   for (const char* name : {"PTTBASIS.DAT", "pttbasis.dat", "PttBasis.Dat"}) {
     SCOPED_TRACE(name);
-    ScriptedRun run;
+    test::DiskScriptedRun run;
     std::string bytes = baseAreaRecord(20, {20, 2900}) + baseAreaRecord(2150, {2150});
     run.folder.write(name, bytes);
     // A write-protected table is read all the same.
@@ -166,24 +166,22 @@ TEST(BaseAreaFile, TwoHundredRecordsLoad) {
 TEST(BaseAreaFile, TablesThatCannotBeUsedEndTheProgramWithTheirMessage) {
   struct Case {
     const char* name;
-    std::function<void(const test::TempFolder&)> prepare;
+    std::function<void(test::MemoryFileSystem&)> prepare;
     const char* message;
     const char* errorLine;
   };
   const Case cases[] = {
-      {"missing", [](const test::TempFolder&) {}, "PTTBASIS.DAT niet gevonden!",
+      {"missing", [](test::MemoryFileSystem&) {}, "PTTBASIS.DAT niet gevonden!",
        "kwartel: PTTBASIS.DAT: the base-area table is not in the current folder"},
       {"missing, another table beside it",
-       [](const test::TempFolder& f) { f.write("PTTBASIS.NEW", baseAreaRecord(20)); }, "PTTBASIS.DAT niet gevonden!",
+       [](test::MemoryFileSystem& f) { f.write("PTTBASIS.NEW", baseAreaRecord(20)); }, "PTTBASIS.DAT niet gevonden!",
        "kwartel: PTTBASIS.DAT: the base-area table is not in the current folder"},
-      {"a folder of that name",
-       [](const test::TempFolder& f) { std::filesystem::create_directory(f.file("PTTBASIS.DAT")); },
+      {"a folder of that name", [](test::MemoryFileSystem& f) { f.makeFolder("PTTBASIS.DAT"); },
        "Fout bij lezen PTTBASIS.DAT!", "kwartel: PTTBASIS.DAT: the base-area table cannot be read: Is a directory"},
-      {"a folder in lower case",
-       [](const test::TempFolder& f) { std::filesystem::create_directory(f.file("pttbasis.dat")); },
+      {"a folder in lower case", [](test::MemoryFileSystem& f) { f.makeFolder("pttbasis.dat"); },
        "Fout bij lezen PTTBASIS.DAT!", "kwartel: pttbasis.dat: the base-area table cannot be read: Is a directory"},
       {"201 records",
-       [](const test::TempFolder& f) {
+       [](test::MemoryFileSystem& f) {
          std::string bytes;
          for (int r = 1; r <= 201; ++r) bytes += baseAreaRecord(r);
          f.write("PTTBASIS.DAT", bytes);
@@ -358,7 +356,7 @@ TEST(BaseAreaFile, AnInterruptWhileWritingKeepsTheOldNewTableAndLeavesNoTemporar
   };
   const std::string dat = baseAreaRecord(20, {20, 2900}) + baseAreaRecord(-5, {-1});
   const std::string oldNew = "the PTTBASIS.NEW of an earlier session";
-  ScriptedRun run;
+  test::DiskScriptedRun run;
   run.folder.write("PTTBASIS.DAT", dat);
   run.folder.write("PTTBASIS.NEW", oldNew);
   BaseAreaTable& table = run.state.baseAreas;

@@ -12,14 +12,18 @@ namespace kwartel::test {
 
 // A Telix run with the dialogue's defaults (Zmodem, ANSI, TELIX.FON in the
 // working folder), on scripted keys, with an entry to give the writers.
-struct OutputRun : ScriptedRun {
-  explicit OutputRun(std::string keys = {}) : ScriptedRun(std::move(keys)) {
-    state.settings.protocolChoice = 12;
-    state.settings.emulationChoice = 6;
-    state.settings.directoryFileName = "TELIX.FON";
-    state.settings.maxSpeed = 28800;
+template <typename Storage>
+struct BasicOutputRun : BasicScriptedRun<Storage> {
+  explicit BasicOutputRun(std::string keys = {}) : BasicScriptedRun<Storage>(std::move(keys)) {
+    this->state.settings.protocolChoice = 12;
+    this->state.settings.emulationChoice = 6;
+    this->state.settings.directoryFileName = "TELIX.FON";
+    this->state.settings.maxSpeed = 28800;
   }
   BbsEntry entry;
+};
+struct OutputRun : BasicOutputRun<OnDisk> {
+  using BasicOutputRun::BasicOutputRun;
 };
 
 // A writer's whole run, `runWith(run, files)`, first on a file layer that

@@ -25,6 +25,7 @@
 #include "platform/dos_text.h"
 #include "platform/posix_file_system.h"
 #include "platform/program_end.h"
+#include "support/memory_file_system.h"
 #include "support/named_case.h"
 
 namespace kwartel::test {
@@ -154,12 +155,12 @@ inline void copyExample(const TempFolder& folder, const std::string& name, const
   std::filesystem::copy_file(examplePath(name), folder.file(as));
 }
 template <typename Folder>
-void copyExample(const Folder& folder, const std::string& name, const std::string& as) {
+void copyExample(Folder& folder, const std::string& name, const std::string& as) {
   folder.write(as, exampleBytes(name));
 }
 // Copies the named files of the examples into `folder`.
 template <typename Folder>
-void copyExamples(const Folder& folder, const std::vector<std::string>& names) {
+void copyExamples(Folder& folder, const std::vector<std::string>& names) {
   for (const auto& name : names) copyExample(folder, name, name);
 }
 
@@ -277,17 +278,34 @@ inline void writeText(ScreenBuffer& screen, std::string_view text) {
 }
 inline int backgroundAt(const ScreenBuffer& screen, int column, int row) { return screen.at(column, row).background(); }
 
-// A run on a scripted console in a temporary folder: keys are given up
-// front; the file layer works in the folder.
-struct ScriptedRun {
-  explicit ScriptedRun(std::string keys = {})
-      : backend(std::move(keys)), console(backend), files(folder.path()), state(console, files) {}
+// Where a run's files are: in memory, where the folder and the file layer
+// are one (the usual case); or in a temporary folder on disk with the real
+// file layer over it, for what only a disk has (permissions, links, pipes,
+// sockets, another process).
+struct InMemory {
+  MemoryFileSystem files;
+  MemoryFileSystem& folder = files;
+};
+struct OnDisk {
   TempFolder folder;
+  PosixFileSystem files{folder.path()};
+};
+
+// A run on a scripted console: keys are given up front.
+template <typename Storage>
+struct BasicScriptedRun : Storage {
+  explicit BasicScriptedRun(std::string keys = {})
+      : backend(std::move(keys)), console(backend), state(console, this->files) {}
   ScriptedBackend backend;
   Console console;
-  PosixFileSystem files;
   RunState state;
   const ScreenBuffer& screen() const { return console.screen(); }
+};
+struct ScriptedRun : BasicScriptedRun<InMemory> {
+  using BasicScriptedRun::BasicScriptedRun;
+};
+struct DiskScriptedRun : BasicScriptedRun<OnDisk> {
+  using BasicScriptedRun::BasicScriptedRun;
 };
 
 }  // namespace kwartel::test
@@ -324,20 +342,25 @@ inline int runWholeProgram(Console& console, FileSystem& files, std::vector<std:
   return runProgram(context);
 }
 
-// The whole program in-process, on a scripted console in a temporary folder.
-struct ProgramRun {
-  explicit ProgramRun(std::string keys = {}) : backend(std::move(keys)), console(backend), files(folder.path()) {}
+// The whole program in-process, on a scripted console.
+template <typename Storage>
+struct BasicProgramRun : Storage {
+  explicit BasicProgramRun(std::string keys = {}) : backend(std::move(keys)), console(backend) {}
 
   int run(std::vector<std::string> arguments = {}, bool intact = true) {
-    return runWholeProgram(console, files, std::move(arguments), intact, environment);
+    return runWholeProgram(console, this->files, std::move(arguments), intact, environment);
   }
 
-  TempFolder folder;
   ScriptedBackend backend;
   Console console;
-  PosixFileSystem files;
   EnvironmentLookup environment = noEnvironment;
   const ScreenBuffer& screen() const { return console.screen(); }
+};
+struct ProgramRun : BasicProgramRun<InMemory> {
+  using BasicProgramRun::BasicProgramRun;
+};
+struct DiskProgramRun : BasicProgramRun<OnDisk> {
+  using BasicProgramRun::BasicProgramRun;
 };
 
 }  // namespace kwartel::test
