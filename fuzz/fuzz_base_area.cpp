@@ -11,15 +11,15 @@
 #include "console/console.h"
 #include "console/scripted_backend.h"
 #include "fuzz_support.h"
-#include "platform/posix_file_system.h"
 #include "platform/program_end.h"
+#include "support/memory_file_system.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kwartel;
-  fuzz::writeScratchFile(baseAreaFileName, data, size);
   ScriptedBackend backend{std::string()};
   Console console(backend);
-  PosixFileSystem files(fuzz::scratchFolder());
+  test::MemoryFileSystem files;
+  files.write(baseAreaFileName, std::string(reinterpret_cast<const char*>(data), size));
   BaseAreaTable table;
   clearBaseAreaTable(table);
   try {
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!fits) return 0;
   if (static_cast<std::size_t>(table.rowCount) != size / baseAreaRecordSize) __builtin_trap();
   writeBaseAreaFile(table, console, files);
-  std::string written = fuzz::readScratchFile(baseAreaNewFileName);
+  std::string written = files.read(baseAreaNewFileName).value_or("");
   if (written != std::string(reinterpret_cast<const char*>(data), size)) __builtin_trap();
   return 0;
 }

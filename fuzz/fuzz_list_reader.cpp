@@ -21,7 +21,7 @@
 #include "output/telix_directory.h"
 #include "platform/dos_text.h"
 #include "platform/dos_text_reader.h"
-#include "platform/posix_file_system.h"
+#include "support/memory_file_system.h"
 
 namespace {
 
@@ -104,12 +104,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::ByteSource in(data, size);
   ScriptedBackend backend{std::string()};
   Console console(backend);
-  PosixFileSystem files(fuzz::scratchFolder());
+  test::MemoryFileSystem files;
   RunState state(console, files);
   takeSettings(in, state);
   bool telix = state.settings.outputMode == OutputMode::telixDirectory;
 
-  fuzz::writeScratchFile("ZEB1.LST", in.rest(), in.restSize());
+  files.write("ZEB1.LST", std::string(reinterpret_cast<const char*>(in.rest()), in.restSize()));
   IoStatus status;
   std::unique_ptr<File> file = files.open("ZEB1.LST", OpenMode::read, status);
   if (!file) __builtin_trap();  // the file was just written

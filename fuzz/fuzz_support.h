@@ -1,60 +1,13 @@
 #pragma once
-// What the fuzz targets share: a scratch folder for the files they feed to
-// the file layer, and a reader that takes the settings out of the front of
-// an input.
-
-#include <stdlib.h>
-#include <unistd.h>
+// What the fuzz targets share: a reader that takes the settings out of the
+// front of an input. The files they feed to the file layer are kept in
+// memory (tests/support/memory_file_system.h), not on the disk.
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string>
 
 namespace kwartel::fuzz {
-
-// One folder for the whole fuzzing process; libFuzzer runs the inputs one
-// after the other in it, and it is removed when the process ends.
-inline const std::string& scratchFolder() {
-  static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kwartel-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      std::perror("mkdtemp");
-      std::abort();
-    }
-    return pattern;
-  }();
-  static const struct Remover {
-    ~Remover() {
-      std::error_code ignored;
-      std::filesystem::remove_all(folder, ignored);
-    }
-  } remover;
-  return folder;
-}
-
-inline void writeScratchFile(const std::string& name, const std::uint8_t* data, std::size_t size) {
-  std::string path = scratchFolder() + "/" + name;
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr || (size > 0 && std::fwrite(data, 1, size, f) != size) || std::fclose(f) != 0) {
-    std::perror(path.c_str());
-    std::abort();
-  }
-}
-
-inline std::string readScratchFile(const std::string& name) {
-  std::string path = scratchFolder() + "/" + name;
-  std::string bytes;
-  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-    char buffer[4096];
-    std::size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, got);
-    std::fclose(f);
-  }
-  return bytes;
-}
 
 // Bytes taken one by one from the front of the input; zeros once it is used up.
 class ByteSource {
