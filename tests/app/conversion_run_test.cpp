@@ -4,6 +4,7 @@
 #include "output/telix_directory.h"
 #include "platform/dos_text.h"
 #include "platform/program_end.h"
+#include "support/spy_backend.h"
 #include "support/test_support.h"
 
 namespace kwartel {
@@ -29,32 +30,17 @@ std::string entryLine(const std::string& name, char status = ' ', const std::str
 }
 std::string description(const std::string& text) { return std::string(28, ' ') + text; }
 
-// Keys from a string, as in scripted mode, and the progress rows 6 to 8 as
-// they stood each time the run told the back end it was busy.
-class WatchingBackend : public ConsoleBackend {
- public:
-  explicit WatchingBackend(std::string keys) : keys_(std::move(keys)) {}
-  int readKey(const ScreenBuffer& screen) override { return keys_.readKey(screen); }
-  void busy(const ScreenBuffer& screen) override {
-    busyScreens.push_back({screenRow(screen, 6), screenRow(screen, 7), screenRow(screen, 8)});
-    countColours.push_back(foregroundAt(screen, 9, 7));
-    lastBusyScreen = screen;
-  }
-  void finish(const ScreenBuffer& screen) override { keys_.finish(screen); }
-  std::size_t keysLeft() const { return keys_.keysLeft(); }
-
-  std::vector<std::vector<std::string>> busyScreens;
-  std::vector<int> countColours;  // at (9,7)
-  ScreenBuffer lastBusyScreen;
-
- private:
-  ScriptedBackend keys_;
-};
-
-// A run set up as the dialogue leaves it after its default answers.
-struct ConversionRun {
+// A run set up as the dialogue leaves it after its default answers, which
+// keeps the progress rows 6 to 8 as they stood each time the run told the
+// back end it was busy.
+struct ConversionRun : test::InMemory {
   explicit ConversionRun(const std::string& list, std::string keys = {})
-      : backend(std::move(keys)), console(backend), files(folder.path()), state(console, files) {
+      : backend(std::move(keys)), console(backend), state(console, files) {
+    backend.onBusy = [this](const ScreenBuffer& screen) {
+      busyScreens.push_back({screenRow(screen, 6), screenRow(screen, 7), screenRow(screen, 8)});
+      countColours.push_back(foregroundAt(screen, 9, 7));
+      lastBusyScreen = screen;
+    };
     folder.write("ZEB1.LST", list);
     state.listFile = "ZEB1.LST";
     ConversionSettings& s = state.settings;
@@ -87,11 +73,12 @@ struct ConversionRun {
   }
 
   std::string endMessage;  // of the orderly end or the abort
-  test::TempFolder folder;
-  WatchingBackend backend;
+  test::SpyBackend backend;
   Console console;
-  PosixFileSystem files;
   RunState state;
+  std::vector<std::vector<std::string>> busyScreens;
+  std::vector<int> countColours;  // at (9,7)
+  ScreenBuffer lastBusyScreen;
 };
 
 TEST(AppRun, EmptyListGivesAHeaderOnlyDirectoryAndZeroCounts) {
@@ -111,7 +98,7 @@ TEST(AppRun, AListOfFewLongLinesGivesTheBackEndItsTurnWhileItIsRead) {
   const std::string longLine(1 << 20, 'A');
   ConversionRun run(test::dosLines({"Kop", longLine, longLine, longLine, longLine, ""}));
   ASSERT_EQ(run.convert(), 0);
-  EXPECT_GE(run.backend.busyScreens.size(), 4u) << "fewer turns than megabytes read";
+  EXPECT_GE(run.busyScreens.size(), 4u) << "fewer turns than megabytes read";
   EXPECT_EQ(run.directory(), test::telixHeader(0));
 }
 
@@ -374,8 +361,8 @@ TEST(AppRun, ShowsTheProgressScreenAndEveryNewCountThroughTheBackend) {
   ASSERT_EQ(run.convert(), 0);
   const std::string heading = "Konverteren ZEBlijst naar Telix's telefoonlijst";
   using Rows = std::vector<std::string>;
-  EXPECT_EQ(run.backend.busyScreens, (std::vector<Rows>{Rows{heading, "Aantal:", ""}, Rows{heading, "Aantal: 1", ""},
-                                                        Rows{heading, "Aantal: 2", ""}}));
+  EXPECT_EQ(run.busyScreens, (std::vector<Rows>{Rows{heading, "Aantal:", ""}, Rows{heading, "Aantal: 1", ""},
+                                                Rows{heading, "Aantal: 2", ""}}));
 }
 
 // ---------------------------------------------------------------- manual selection
@@ -516,16 +503,16 @@ TEST(AppRunManual, AutomaticPutsTheProgressCountBackAtNineSeven) {
     EXPECT_EQ(run.state.counters.writtenCount, 5u);
     // The screens the back end was shown while the run went on: the form
     // gone, the count behind "Aantal:" on row 7.
-    const auto& shown = run.backend.busyScreens;
+    const auto& shown = run.busyScreens;
     ASSERT_GE(shown.size(), 5u);
     const std::size_t first = shown.size() - 5;
     for (int count = 1; count <= 5; ++count) {
       const auto& rows = shown[first + static_cast<std::size_t>(count - 1)];
       EXPECT_EQ(rows, (std::vector<std::string>{c.heading, "Aantal: " + std::to_string(count), ""})) << count;
-      EXPECT_EQ(run.backend.countColours[first + static_cast<std::size_t>(count - 1)], colour::yellow) << count;
+      EXPECT_EQ(run.countColours[first + static_cast<std::size_t>(count - 1)], colour::yellow) << count;
     }
     // The form is gone for good, and the progress lines are grey.
-    const ScreenBuffer& last = run.backend.lastBusyScreen;
+    const ScreenBuffer& last = run.lastBusyScreen;
     for (int row = 8; row <= 25; ++row) EXPECT_EQ(screenRow(last, row), "") << row;
     for (int column = 1; column <= 7; ++column) EXPECT_EQ(foregroundAt(last, column, 7), colour::lightGrey) << column;
     EXPECT_FALSE(run.state.settings.manualSelection);
@@ -541,8 +528,8 @@ TEST(AppRunManual, TheOfflineReportNeverShowsTheForm) {
   run.state.settings.offlineReport = true;
   run.state.settings.manualSelection = true;
   ASSERT_EQ(run.convert(), 0);
-  ASSERT_FALSE(run.backend.busyScreens.empty());
-  for (const auto& rows : run.backend.busyScreens) EXPECT_EQ(rows[2], "");
+  ASSERT_FALSE(run.busyScreens.empty());
+  for (const auto& rows : run.busyScreens) EXPECT_EQ(rows[2], "");
   std::string report = run.folder.read("KWARTEL.TXT").value_or("");
   EXPECT_NE(report.find("Naam             : Weg\r\n"), std::string::npos);
   EXPECT_EQ(report.find("Bereikbaar"), std::string::npos);

@@ -6,6 +6,7 @@
 #include "console/scripted_backend.h"
 #include "platform/dos_text.h"
 #include "platform/program_end.h"
+#include "support/spy_backend.h"
 #include "support/test_support.h"
 
 namespace kwartel {
@@ -93,31 +94,16 @@ const std::string fixtureJson =
     "\"keyword_match\": true}\r\n"
     "]}\r\n";
 
-// Keys from a string, as in scripted mode; row 6 as it stood each time the
-// run told the back end it was busy.
-class WatchingBackend : public ConsoleBackend {
- public:
-  explicit WatchingBackend(std::string keys) : keys_(std::move(keys)) {}
-  int readKey(const ScreenBuffer& screen) override { return keys_.readKey(screen); }
-  void busy(const ScreenBuffer& screen) override {
-    std::string row = screenRow(screen, 6);
-    if (headings.empty() || headings.back() != row) headings.push_back(row);
-  }
-  void finish(const ScreenBuffer& screen) override { keys_.finish(screen); }
-  std::size_t keysLeft() const { return keys_.keysLeft(); }
-
-  std::vector<std::string> headings;  // each change of row 6
-
- private:
-  ScriptedBackend keys_;
-};
-
 // A run of the list in a temporary folder, set up as the dialogue leaves
 // it: own area code 020 in base area row 1, a modem of 14400, and a
 // keyword that neither filters nor marks.
-struct DataRun {
+struct DataRun : test::InMemory {
   DataRun(OutputMode mode, const std::string& list, std::string keys = {})
-      : backend(std::move(keys)), console(backend), files(folder.path()), state(console, files) {
+      : backend(std::move(keys)), console(backend), state(console, files) {
+    backend.onBusy = [this](const ScreenBuffer& screen) {
+      std::string row = screenRow(screen, 6);
+      if (headings.empty() || headings.back() != row) headings.push_back(row);
+    };
     folder.write("ZEB1.LST", list);
     state.listFile = "ZEB1.LST";
     ConversionSettings& s = state.settings;
@@ -140,11 +126,10 @@ struct DataRun {
   std::string written() const { return folder.read(fileName()).value_or("<none>"); }
   const ScreenBuffer& screen() const { return console.screen(); }
 
-  test::TempFolder folder;
-  WatchingBackend backend;
+  test::SpyBackend backend;
   Console console;
-  PosixFileSystem files;
   RunState state;
+  std::vector<std::string> headings;  // each change of row 6 while the run is busy
 };
 
 struct FormatCase {
@@ -182,9 +167,8 @@ TEST_P(AppDataExport, ProgressLinesNameTheFileAndItsEncoding) {
   ASSERT_EQ(run.convert(), 0);
   EXPECT_EQ(run.backend.keysLeft(), 0u);
   EXPECT_EQ(run.state.counters.writtenCount, 5u);
-  EXPECT_EQ(run.backend.headings,
-            (std::vector<std::string>{std::string("Konverteren ZEBlijst naar ") + c.progressTarget,
-                                      std::string("Konverteren ZEB-lijst naar ") + c.progressTarget}));
+  EXPECT_EQ(run.headings, (std::vector<std::string>{std::string("Konverteren ZEBlijst naar ") + c.progressTarget,
+                                                    std::string("Konverteren ZEB-lijst naar ") + c.progressTarget}));
 }
 
 TEST_P(AppDataExport, EscOnTheFormFinishesTheFileWithTheRecordsSoFar) {

@@ -7,6 +7,7 @@
 #include "output/telix_directory.h"
 #include "platform/dos_text.h"
 #include "platform/program_end.h"
+#include "support/spy_backend.h"
 #include "support/test_support.h"
 
 namespace kwartel {
@@ -21,29 +22,16 @@ std::string entryLine(const std::string& name) {
 }
 std::string description(const std::string& text) { return std::string(28, ' ') + text; }
 
-// Keys from a string; records the name on the manual form each time a key
-// is read, and the count behind "Aantal:" each time the back end is told the
-// run is busy.
-class RecordingBackend : public ConsoleBackend {
- public:
-  explicit RecordingBackend(std::string keys) : keys_(std::move(keys)) {}
-  int readKey(const ScreenBuffer& screen) override {
-    shownNames.push_back(std::string(trimTrailingSpaces(test::screenText(screen, 22, 11, 33))));
-    return keys_.readKey(screen);
-  }
-  void busy(const ScreenBuffer& screen) override { busyCounts.push_back(test::screenRow(screen, 7)); }
-  void finish(const ScreenBuffer& screen) override { keys_.finish(screen); }
-
-  std::vector<std::string> shownNames;
-  std::vector<std::string> busyCounts;
-
- private:
-  ScriptedBackend keys_;
-};
-
-struct WayRun {
+// A run that records the name on the manual form each time a key is read,
+// and the count behind "Aantal:" each time the back end is told the run is
+// busy.
+struct WayRun : test::InMemory {
   WayRun(const std::string& list, OutputMode mode, std::string keys)
-      : backend(std::move(keys)), console(backend), files(folder.path()), state(console, files) {
+      : backend(std::move(keys)), console(backend), state(console, files) {
+    backend.onReadKey = [this](const ScreenBuffer& screen) {
+      shownNames.push_back(std::string(trimTrailingSpaces(test::screenText(screen, 22, 11, 33))));
+    };
+    backend.onBusy = [this](const ScreenBuffer& screen) { busyCounts.push_back(test::screenRow(screen, 7)); };
     folder.write("ZEB1.LST", list);
     state.listFile = "ZEB1.LST";
     ConversionSettings& s = state.settings;
@@ -82,11 +70,11 @@ struct WayRun {
     return names;
   }
 
-  test::TempFolder folder;
-  RecordingBackend backend;
+  test::SpyBackend backend;
   Console console;
-  PosixFileSystem files;
   RunState state;
+  std::vector<std::string> shownNames;
+  std::vector<std::string> busyCounts;
 };
 
 struct WayCase {
@@ -188,7 +176,7 @@ TEST_P(ListWay, CountsWritesAndShowsTheEntriesOfTheBlocks) {
       WayRun run(listBytes(c), mode, manual ? std::string(c.shown.size(), 'x') : std::string());
       run.state.settings.manualSelection = manual;
       ASSERT_EQ(run.convert(), 0);
-      EXPECT_EQ(run.backend.shownNames, manual ? c.shown : std::vector<std::string>{});
+      EXPECT_EQ(run.shownNames, manual ? c.shown : std::vector<std::string>{});
       EXPECT_EQ(run.written(), c.written);
       EXPECT_EQ(run.state.counters.totalCount, c.counted);
       EXPECT_EQ(run.state.counters.writtenCount, c.written.size());
@@ -241,7 +229,7 @@ TEST(ListWaySteps, TheBackEndGetsItsTurnAtTheStepsOfTheLinesTheRunReads) {
         expected.push_back(shown(n - 1));
       expected.push_back(shown(n));
     }
-    EXPECT_EQ(run.backend.busyCounts, expected);
+    EXPECT_EQ(run.busyCounts, expected);
   }
 }
 

@@ -183,7 +183,7 @@ TEST_P(AppDialogueChoiceTest, StepsWithTheSpaceBarWrapsAndKeepsTheEntryShown) {
     }
     for (int k = 0; k <= steps; ++k) {
       SCOPED_TRACE("at step " + std::to_string(k));
-      const ScreenBuffer& shot = run.backend.snapshots[c.keysTo.size() + k];
+      const ScreenBuffer& shot = run.snapshots[c.keysTo.size() + k];
       EXPECT_EQ(screenText(shot, 1, 6, column - 1), c.lead);
       expectEntry(shot, column, 6, c.width, c.entryText(entryAfter(k)));
       EXPECT_FALSE(shot.cursorVisible());

@@ -12,26 +12,10 @@
 #include "app/startup.h"
 #include "console/prompts.h"
 #include "platform/program_end.h"
+#include "support/spy_backend.h"
 #include "support/test_support.h"
 
 namespace kwartel::test {
-
-class RecordingBackend : public ConsoleBackend {
- public:
-  explicit RecordingBackend(std::string keys) : inner_(std::move(keys)) {}
-  int readKey(const ScreenBuffer& screen) override {
-    snapshots.push_back(screen);
-    return inner_.readKey(screen);
-  }
-  void busy(const ScreenBuffer&) override {}
-  void finish(const ScreenBuffer&) override {}
-  std::size_t keysLeft() const { return inner_.keysLeft(); }
-
-  std::vector<ScreenBuffer> snapshots;  // the screen as each key was awaited
-
- private:
-  ScriptedBackend inner_;
-};
 
 // A base-area table whose rows carry these base-area numbers, in order.
 inline void setBaseAreaNumbers(BaseAreaTable& table, const std::vector<int>& numbers) {
@@ -41,9 +25,11 @@ inline void setBaseAreaNumbers(BaseAreaTable& table, const std::vector<int>& num
   table.rowCount = static_cast<int>(numbers.size());
 }
 
-struct DialogueRun {
+// A dialogue that keeps the screen as each key was awaited.
+struct DialogueRun : InMemory {
   explicit DialogueRun(std::string keys, OutputMode mode = OutputMode::telixDirectory)
-      : backend(std::move(keys)), console(backend), files(folder.path()), state(console, files) {
+      : backend(std::move(keys)), console(backend), state(console, files) {
+    backend.onReadKey = [this](const ScreenBuffer& screen) { snapshots.push_back(screen); };
     showBanner(console);
     resetRunState(state);
     state.settings.outputMode = mode;
@@ -59,11 +45,10 @@ struct DialogueRun {
   const ScreenBuffer& screen() const { return console.screen(); }
   const ConversionSettings& settings() const { return state.settings; }
 
-  TempFolder folder;
-  RecordingBackend backend;
+  SpyBackend backend;
   Console console;
-  PosixFileSystem files;
   RunState state;
+  std::vector<ScreenBuffer> snapshots;  // the screen as each key was awaited
 };
 
 // Which question a screen shows, by what it asks ("menu" for the menu of an

@@ -159,7 +159,7 @@ TEST_P(AppDialogueWalkTest, AsksTheQuestionsOfTheModeAndStoresTheAnswers) {
 
   ASSERT_EQ(run.run(), std::nullopt) << "the dialogue ended the program";
   EXPECT_EQ(run.backend.keysLeft(), 0u);
-  EXPECT_EQ(questionsAsked(run.backend.snapshots), c.questions);
+  EXPECT_EQ(questionsAsked(run.snapshots), c.questions);
 
   const ConversionSettings& s = run.settings();
   EXPECT_EQ(flagsOn(s), c.flags);
@@ -179,8 +179,8 @@ TEST_P(AppDialogueWalkTest, AsksTheQuestionsOfTheModeAndStoresTheAnswers) {
   }
 
   // The cursor shows only while a line is typed.
-  for (std::size_t i = 0; i < run.backend.snapshots.size(); ++i) {
-    const ScreenBuffer& shot = run.backend.snapshots[i];
+  for (std::size_t i = 0; i < run.snapshots.size(); ++i) {
+    const ScreenBuffer& shot = run.snapshots[i];
     EXPECT_EQ(shot.cursorVisible(), test::atLineInput(shot)) << "key " << i << ": " << screenRow(shot, 6);
   }
   // The work area is left empty, grey, the cursor hidden at its start.
@@ -315,7 +315,7 @@ TEST(AppDialogueInput, ThePasswordIsNeverShownInClear) {
   const std::string password = "PASSWORD-0123456789-abcdefghij";  // 30
   DialogueRun run(test::to::passwordInput + password + "\rN\rN");
   ASSERT_EQ(run.run(), std::nullopt);
-  const auto& shots = run.backend.snapshots;
+  const auto& shots = run.snapshots;
   for (const ScreenBuffer& shot : shots)
     for (int row = 1; row <= 25; ++row)
       EXPECT_EQ(screenRow(shot, row).find("PASS"), std::string::npos) << row << ": " << screenRow(shot, row);
