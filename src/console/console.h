@@ -83,7 +83,8 @@ class Console {
   // The direct-video switch: off when a multitasker is present; then every
   // character goes through the video BIOS path.
   void setDirectVideo(bool on) { directVideo_ = on; }
-  bool directVideo() const { return directVideo_; }
+  // The characters that took the BIOS path: the only trace of that path,
+  // since both end in the same buffer here.
   std::uint64_t biosWrites() const { return biosWrites_; }
 
   // The multitasker state, set once at start-up.

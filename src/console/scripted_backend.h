@@ -24,7 +24,8 @@ class ScriptedBackend : public ConsoleBackend {
   void busy(const ScreenBuffer&) override {}
   void finish(const ScreenBuffer& screen) override;
 
-  // Keys not yet read (string input only).
+  // Keys not yet read (string input only): how a test sees whether a
+  // question was asked at all.
   std::size_t keysLeft() const { return keys_.size() - position_; }
 
  private:

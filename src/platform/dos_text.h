@@ -52,12 +52,6 @@ inline std::uint64_t bytesBelow(std::uint64_t word, char limit) {
   return (word - ones * static_cast<unsigned char>(limit)) & ~word & highs;
 }
 inline bool wordHoldsByte(std::uint64_t word, char byte) { return bytesEqualTo(word, byte) != 0; }
-// Where in the eight bytes of eightBytesAt the first `byte` stands, 8 when
-// none does.
-inline std::size_t firstByteEqualTo(std::uint64_t word, char byte) {
-  const std::uint64_t marks = bytesEqualTo(word, byte);
-  return marks == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(marks)) / 8;
-}
 
 // Position (1-based) of the first occurrence of `needle` in `haystack`, 0 when
 // there is none. An empty needle is found at 1 in any non-empty haystack.

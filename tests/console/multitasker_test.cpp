@@ -40,7 +40,8 @@ TEST(ConsoleMultitasker, PresentInColourModeTurnsDirectVideoOffAndStoresTheShado
   EXPECT_EQ(detectDesqview(desqview), 0x0232);
   setUpMultitasker(console, desqview);
   EXPECT_TRUE(console.desqviewPresent);
-  EXPECT_FALSE(console.directVideo());
+  console.write("x");  // direct video off: through the BIOS
+  EXPECT_EQ(console.biosWrites(), 1u);
   EXPECT_EQ(desqview.queriedSegments, (std::vector<std::uint16_t>{0xB800}));
   EXPECT_EQ(console.shadowSegment, FakeMultitasker::shadowSegment);
 }
@@ -60,7 +61,8 @@ TEST(ConsoleMultitasker, AbsentLeavesDirectVideoOnAndFetchesNoShadow) {
   FakeMultitasker absent(0, 3);
   setUpMultitasker(console, absent);
   EXPECT_FALSE(console.desqviewPresent);
-  EXPECT_TRUE(console.directVideo());
+  console.write("x");  // direct video on: straight into the screen
+  EXPECT_EQ(console.biosWrites(), 0u);
   EXPECT_TRUE(absent.queriedSegments.empty());
   EXPECT_EQ(console.shadowSegment, 0);
   EXPECT_EQ(desqviewShadowBuffer(absent, 0xB800), 0xB800);  // the segment given back
