@@ -59,11 +59,11 @@ void setNumber(BbsEntry& entry, std::string_view line) {
 }
 
 // Counted by the fastest flag the list gives, whatever the user's modem.
-void countSpeedClass(RunCounters& counters, std::string_view line) {
+void countSpeedClass(EntryCounts& counts, std::string_view line) {
   for (int k = speedChoices; k >= 1; --k) {
     const LineSpeed& f = lineSpeedOfChoice(k);
     if (columnAt(line, f.flagColumn) == f.flag) {
-      ++counters.speedClassCount[static_cast<std::size_t>(k)];
+      counts.speedClass = static_cast<std::uint8_t>(k);
       return;
     }
   }
@@ -97,7 +97,7 @@ void setHours(EntryContext& c, std::string_view line) {
   entry.hoursText.append(hoursSeparator);
   entry.hoursText.append(entry.hoursTo.view());
   if (c.settings.only24Hours) entry.selected = false;
-  ++c.counts.not24hCount;
+  c.counts.notAllDay = true;
 }
 
 void readDescription(EntryContext& c, std::string_view line, BoundedText<255>& description,
@@ -145,7 +145,6 @@ EntryVerdict processEntry(const ConversionSettings& settings, const BaseAreaTabl
   // block are the run's to pass over.
   if (block.lineCount > 1) readDescription(c, block.description(1), entry.description1, entry.keywordPos1, judgement);
   if (block.lineCount > 2) readDescription(c, block.description(2), entry.description2, entry.keywordPos2, judgement);
-  ++verdict.counts.processorCalls;
   // The off-line report lists exactly the off-line entries, whatever the
   // other rules decided; the manual form, which may drop an entry after
   // this, never comes in that report.

@@ -14,10 +14,11 @@
 namespace kwartel {
 
 // An entry as the rules judged it: entry.selected says whether it goes
-// into the output, `counts` what it adds to the run's counters.
+// into the output, `counts` what it adds to the run's counters (one entry
+// read among them).
 struct EntryVerdict {
   BbsEntry entry;
-  RunCounters counts;
+  EntryCounts counts;
 };
 
 // Reads the entry of `block`, judges it and counts it; changes nothing

@@ -23,23 +23,27 @@ struct RunCounters {
   std::uint64_t processorCalls = 0;  // entries read, the Telix run's two on no line included
   // Entry lines that held one of the excluded texts (" [1 BBS geboycot]").
   std::uint64_t excludedCount = 0;
-
-  // Adds what one entry counted.
-  RunCounters& operator+=(const RunCounters& more) {
-    totalCount += more.totalCount;
-    writtenCount += more.writtenCount;
-    newCount += more.newCount;
-    changedCount += more.changedCount;
-    offlineCount += more.offlineCount;
-    nameChangeCount += more.nameChangeCount;
-    baseAreaCount += more.baseAreaCount;
-    not24hCount += more.not24hCount;
-    for (std::size_t k = 0; k < speedClassCount.size(); ++k) speedClassCount[k] += more.speedClassCount[k];
-    processorCalls += more.processorCalls;
-    excludedCount += more.excludedCount;
-    return *this;
-  }
 };
-static_assert(sizeof(RunCounters) == (speedChoices + 11) * sizeof(std::uint64_t), "operator+= adds every counter");
+
+// What one entry adds to the run's counters: one to the count of its
+// status (if any), to the class of its fastest flag (if any), to the
+// entries read, and the rest as the rules found.
+struct EntryCounts {
+  std::uint64_t RunCounters::*status = nullptr;
+  std::uint8_t speedClass = 0;       // an element of speedClassCount; 0: none
+  std::uint8_t baseAreaMatches = 0;  // slots of the own row that hold its area code
+  bool notAllDay = false;
+  bool excluded = false;
+};
+
+inline RunCounters& operator+=(RunCounters& counters, const EntryCounts& entry) {
+  if (entry.status != nullptr) ++(counters.*entry.status);
+  if (entry.speedClass != 0) ++counters.speedClassCount[entry.speedClass];
+  counters.baseAreaCount += entry.baseAreaMatches;
+  counters.not24hCount += entry.notAllDay;
+  counters.excludedCount += entry.excluded;
+  ++counters.processorCalls;
+  return counters;
+}
 
 }  // namespace kwartel

@@ -131,12 +131,12 @@ void prefixName(BbsEntry& entry, std::string_view mark) {
   entry.name = marked.view();
 }
 
-void countStatus(RunCounters& c, char statusChar) {
+void countStatus(EntryCounts& counts, char statusChar) {
   switch (statusChar) {
-    case listLayout::statusNew: ++c.newCount; break;
-    case listLayout::statusNameChanged: ++c.nameChangeCount; break;
-    case listLayout::statusChanged: ++c.changedCount; break;
-    case listLayout::statusOffline: ++c.offlineCount; break;
+    case listLayout::statusNew: counts.status = &RunCounters::newCount; break;
+    case listLayout::statusNameChanged: counts.status = &RunCounters::nameChangeCount; break;
+    case listLayout::statusChanged: counts.status = &RunCounters::changedCount; break;
+    case listLayout::statusOffline: counts.status = &RunCounters::offlineCount; break;
     default: break;
   }
 }
@@ -161,7 +161,7 @@ void applyBaseAreaRule(EntryContext& c) {
   for (int k = 1; k <= BaseAreaTable::areaCodesPerRow; ++k) {
     if (row.areaCode(k) != entryAreaCode) continue;
     entry.inBaseArea = true;
-    ++c.counts.baseAreaCount;
+    ++c.counts.baseAreaMatches;
     if (s.onlyBaseArea) entry.selected = true;
     if (s.markBaseArea) prefixName(entry, baseAreaMark);
   }
@@ -170,7 +170,7 @@ void applyBaseAreaRule(EntryContext& c) {
 void applyExclusionRule(EntryContext& c, std::string_view entryLine) {
   if (!holdsExcludedText(entryLine)) return;
   c.entry.selected = false;
-  ++c.counts.excludedCount;
+  c.counts.excluded = true;
 }
 
 void applyNewOnlyRule(EntryContext& c) {

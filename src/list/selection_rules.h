@@ -29,7 +29,7 @@ struct EntryContext {
   const ConversionSettings& settings;
   const BaseAreaTable& baseAreas;
   BbsEntry& entry;
-  RunCounters& counts;
+  EntryCounts& counts;
 };
 
 // What the rules learn about one entry and need again at a later step.
@@ -41,7 +41,7 @@ struct EntryJudgement {
 // Puts `mark` in front of the name; the name stays within its 25 characters.
 void prefixName(BbsEntry& entry, std::string_view mark);
 
-void countStatus(RunCounters& counts, char statusChar);
+void countStatus(EntryCounts& counts, char statusChar);
 void applyBaseAreaRule(EntryContext& c);
 void applyExclusionRule(EntryContext& c, std::string_view entryLine);
 void applyNewOnlyRule(EntryContext& c);

@@ -13,10 +13,10 @@ bool excludes(const std::string& line) {
   ConversionSettings settings;
   BaseAreaTable table;
   BbsEntry entry;
-  RunCounters counts;
+  EntryCounts counts;
   EntryContext c{settings, table, entry, counts};
   applyExclusionRule(c, line);
-  EXPECT_EQ(counts.excludedCount, entry.selected ? 0u : 1u) << line;
+  EXPECT_EQ(counts.excluded, !entry.selected) << line;
   return !entry.selected;
 }
 

@@ -406,7 +406,9 @@ TEST_P(ListEntryTable, GivesTheEntryItsCountsAndTheBlockItsEnd) {
   EXPECT_EQ(e.keywordPos2, c.keywordPos2);
   EXPECT_EQ(e.selected, c.selected);
   EXPECT_EQ(e.inBaseArea, c.inBaseArea);
-  expectCounts(verdict.counts, c.counts);
+  RunCounters counted;
+  counted += verdict.counts;
+  expectCounts(counted, c.counts);
   EXPECT_EQ(block.ended, c.ended);
   ListBlock next;
   const bool more = run.nextBlock(next);
@@ -416,7 +418,7 @@ TEST_P(ListEntryTable, GivesTheEntryItsCountsAndTheBlockItsEnd) {
   const EntryVerdict again = run.read(block);
   EXPECT_EQ(again.entry.name.view(), e.name.view());
   EXPECT_EQ(again.entry.selected, e.selected);
-  EXPECT_EQ(again.counts.baseAreaCount, verdict.counts.baseAreaCount);
+  EXPECT_EQ(again.counts.baseAreaMatches, verdict.counts.baseAreaMatches);
   EXPECT_EQ(run.settings().keyword.view(), before.keyword.view());
 }
 
@@ -450,7 +452,7 @@ TEST(ListEntrySequence, AnEntryWithoutFlagsOrNumberTakesNothingFromThePreviousEn
   EXPECT_EQ(e.speed, 0);
   EXPECT_EQ(e.shownSpeed, 0);
   EXPECT_EQ(e.baudCode, 2);
-  EXPECT_EQ(second.counts.baseAreaCount, 0u);
+  EXPECT_EQ(second.counts.baseAreaMatches, 0u);
 }
 
 TEST(ListEntrySequence, AnEntryWithoutHoursHasNoneOfThoseOfTheEntryBefore) {
@@ -466,7 +468,7 @@ TEST(ListEntrySequence, AnEntryWithoutHoursHasNoneOfThoseOfTheEntryBefore) {
   EXPECT_EQ(e.hoursText.view(), "24");
   EXPECT_EQ(e.keywordPos1, 0);
   EXPECT_EQ(e.description1.view(), "Niets");
-  EXPECT_EQ(second.counts.not24hCount, 0u);
+  EXPECT_FALSE(second.counts.notAllDay);
 }
 
 // The run puts the keyword in capitals once; an entry read from no line
@@ -481,7 +483,9 @@ TEST(ListEntryKeyword, GivesItsLengthAlsoOnNoLine) {
   const EntryVerdict verdict = processEntry(settings, table, noLine);
   EXPECT_EQ(verdict.entry.keywordLength, 5);
   EXPECT_TRUE(verdict.entry.name.empty());
-  EXPECT_EQ(verdict.counts.processorCalls, 1u);
+  RunCounters counted;
+  counted += verdict.counts;
+  EXPECT_EQ(counted.processorCalls, 1u);
 }
 
 TEST(ListEntryCounters, GoOnPastSixteenBits) {
