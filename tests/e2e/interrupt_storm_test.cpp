@@ -206,5 +206,38 @@ TEST(ProgramInterruptJourney, ATermOnTheFormLeavesTheFormAndGivesTheShellAPlainT
   }
 }
 
+// Ctrl-Z and fg undo and redo what the terminal must be given back: a TERM
+// after them restores the terminal as one before them does.
+TEST(ProgramInterruptJourney, ATermAfterCtrlZAndFgStillRestoresTheTerminal) {
+  if (!test::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  test::TempFolder folder;
+  test::copyExamples(folder, {"PTTBASIS.DAT"});
+  folder.write("ZEB0101.LST", longList());
+  folder.write("TELIX.FON", oldDirectory);
+  test::TmuxSession session(80, 25, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  test::startIn(session, folder.path(), KWARTEL_BINARY);
+  session.send(test::shellQuoted(keysToTheForm), true);
+  ASSERT_TRUE(session.waitForText("Kies: [N]iet")) << session.screen();
+  session.send("C-z");
+  ASSERT_TRUE(session.waitForText("EXIT=148")) << session.screen();
+  session.type("fg >/dev/null; echo RESUMED=$((100+43))");
+  ASSERT_TRUE(session.waitFor([](const std::string& screen) {
+    return screen.find("Stopped") == std::string::npos && screen.find("Kies: [N]iet") != std::string::npos;
+  })) << session.screen();
+  session.send("x");
+  session.resize(100, 30);
+  test::run("pkill -TERM -P " + session.display("#{pane_pid}"));
+  ASSERT_TRUE(session.waitForText("RESUMED=143")) << session.screen();
+  EXPECT_EQ(session.display("#{cursor_flag}"), "1");
+  std::string coloured = session.screen(true);
+  test::TerminalPen pen;
+  pen.follow(coloured.substr(0, coloured.find("RESUMED=143")), 0);
+  EXPECT_FALSE(pen.attributes) << testing::PrintToString(coloured);
+  test::expectTerminalRestored(session);
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"PTTBASIS.DAT", "TELIX.FON", "ZEB0101.LST"}));
+  EXPECT_EQ(folder.read("TELIX.FON"), oldDirectory);
+}
+
 }  // namespace
 }  // namespace kwartel
