@@ -103,13 +103,11 @@ TEST(AppRun, AListOfFewLongLinesGivesTheBackEndItsTurnWhileItIsRead) {
 }
 
 struct CountCase {
-  const char* what;
+  const char* name;
   std::vector<std::string> lines;
   bool finalLineEnd;
   std::vector<std::string> written;
 };
-
-void PrintTo(const CountCase& c, std::ostream* os) { *os << c.what; }
 
 class AppRunCounting : public ::testing::TestWithParam<CountCase> {};
 
@@ -121,12 +119,12 @@ TEST_P(AppRunCounting, CountsAndWritesEachEntryOnce) {
     if (i + 1 < c.lines.size() || c.finalLineEnd) list += "\r\n";
   }
   ConversionRun run(list);
-  ASSERT_EQ(run.convert(), 0) << c.what;
-  EXPECT_EQ(run.recordNames(), c.written) << c.what;
-  EXPECT_EQ(run.state.counters.totalCount, c.written.size()) << c.what;
-  EXPECT_EQ(run.state.counters.writtenCount, c.written.size()) << c.what;
+  ASSERT_EQ(run.convert(), 0) << c.name;
+  EXPECT_EQ(run.recordNames(), c.written) << c.name;
+  EXPECT_EQ(run.state.counters.totalCount, c.written.size()) << c.name;
+  EXPECT_EQ(run.state.counters.writtenCount, c.written.size()) << c.name;
   EXPECT_EQ(run.directory().substr(0, telixHeaderSize), test::telixHeader(static_cast<int>(c.written.size())))
-      << c.what;
+      << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -163,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Kop", "", entryLine("Alfa"), "", "\x1A" + entryLine("Beta"), ""},
                   true,
                   {"Alfa"}}),
-    [](const auto& p) { return test::caseTitle(p.param.what); });
+    [](const auto& p) { return test::caseTitle(p.param.name); });
 
 std::string summaryList() {
   return test::dosLines({"Kop", "", entryLine("Nieuw", '+', "020", "1234567", "1"), "",
@@ -396,14 +394,12 @@ std::string reportBlock(const std::string& name) {
 // first list entry is shown (the priming calls are not), and N drops the
 // entry it answers.
 struct EscapeCase {
-  const char* what;
+  const char* name;
   OutputMode mode;
   bool oldFile;
   std::string keys;
   std::vector<std::string> kept;
 };
-
-void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.what; }
 
 class AppRunManualEscape : public ::testing::TestWithParam<EscapeCase> {};
 
@@ -450,7 +446,7 @@ INSTANTIATE_TEST_SUITE_P(
             "directory_N_drops_the_second", OutputMode::telixDirectory, false, "xnxx\x1B", {"Alfa", "Gamma", "Delta"}},
         EscapeCase{"report_two_accepted_then_escape", OutputMode::textExport, true, "  \x1B", {"Alfa", "Beta"}},
         EscapeCase{"report_N_drops_the_first", OutputMode::textExport, false, "nx\x1B", {"Beta"}}),
-    [](const ::testing::TestParamInfo<EscapeCase>& param) { return std::string(param.param.what); });
+    [](const ::testing::TestParamInfo<EscapeCase>& param) { return std::string(param.param.name); });
 
 TEST(AppRunManual, AnEmptyEntryIsShownAndAnsweredButNeverWritten) {
   // The second of two empty lines is an entry line of its own: shown with

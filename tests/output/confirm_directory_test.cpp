@@ -101,6 +101,8 @@ struct NewNameCase {
   std::string fileName;
 };
 
+void PrintTo(const NewNameCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.typed); }
+
 class OutputConfirmDirectoryNewName : public ::testing::TestWithParam<NewNameCase> {};
 
 TEST_P(OutputConfirmDirectoryNewName, IsUpperCasedAndGetsTheExtension) {

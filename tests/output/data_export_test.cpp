@@ -97,8 +97,6 @@ struct TextCase {
   std::string json;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
-
 class OutputDataText : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(OutputDataText, EncodesAsUtf8AndEscapesAsTheFormatWants) {

@@ -122,8 +122,8 @@ TEST(OutputTelixRecord, EveryByteOfARecord) {
 }
 
 struct FieldCase {
-  const char* what;
-  std::string name;
+  const char* name;
+  std::string bbsName;
   std::string script;
   std::string password;
   std::size_t offset;
@@ -135,15 +135,15 @@ class OutputTelixRecordField : public ::testing::TestWithParam<FieldCase> {};
 TEST_P(OutputTelixRecordField, IsZeroFilledAndCut) {
   const FieldCase& c = GetParam();
   OutputRun run;
-  run.entry.name = c.name;
+  run.entry.name = c.bbsName;
   run.state.settings.globalScript = c.script;
   run.state.settings.globalPassword = c.password;
   std::string record = recordText(composeDirectoryEntry(run.state.settings, run.entry));
-  EXPECT_EQ(record.substr(c.offset, c.bytes.size()), c.bytes) << c.what;
+  EXPECT_EQ(record.substr(c.offset, c.bytes.size()), c.bytes) << c.name;
   // The fixed bytes stay as Telix expects them whatever the texts are.
-  EXPECT_EQ(record.substr(43, 3), "\x00\x08\x01"s) << c.what;
-  EXPECT_EQ(record.substr(58, 8), zeros(8)) << c.what;
-  EXPECT_EQ(record.substr(68, 4), "   \x01") << c.what;
+  EXPECT_EQ(record.substr(43, 3), "\x00\x08\x01"s) << c.name;
+  EXPECT_EQ(record.substr(58, 8), zeros(8)) << c.name;
+  EXPECT_EQ(record.substr(68, 4), "   \x01") << c.name;
 }
 
 const std::string name25 = "ABCDEFGHIJKLMNOPQRSTUVWXY";
@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"no script: offsets 46 to 57 zero", "", "", "", 46, zeros(12)},
         FieldCase{"no password: offsets 72 to 85 zero", "", "", "", 72, zeros(14)},
         FieldCase{"password of 14 fills its field", "", "", "12345678901234", 72, "12345678901234"}),
-    [](const auto& p) { return test::caseTitle(p.param.what); });
+    [](const auto& p) { return test::caseTitle(p.param.name); });
 
 TEST(OutputTelixRecord, LeavesNothingOfTheRecordBefore) {
   OutputRun run;
