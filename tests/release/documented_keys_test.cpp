@@ -1,0 +1,77 @@
+// Every key string that the README and the manual page give for a script
+// (`printf '...' | kwartel [MODE]`) converts the bundled example, and a
+// second time in the same folder too, when the first run's output exists
+// and the phone directory's existing-file question wants its key.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace kwartel::test {
+namespace {
+
+std::string sourceFile(const std::string& name) {
+  std::ifstream in(std::string(KWARTEL_SOURCE_DIR) + "/" + name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+    text.replace(at, from.size(), to);
+}
+
+// The manual page's escapes as man shows them.
+std::string asShown(std::string page) {
+  replaceAll(page, "\\(aq", "'");
+  replaceAll(page, "\\(rs", "\\");
+  replaceAll(page, "\\e", "\\");
+  replaceAll(page, "\\-", "-");
+  return page;
+}
+
+struct Documented {
+  std::string keys;  // as printf writes them
+  std::string mode;
+};
+
+std::vector<Documented> documentedRuns(const std::string& text) {
+  std::vector<Documented> runs;
+  const std::regex command(R"(printf '([^']*)' \| kwartel( [A-Z]+)?)");
+  for (std::sregex_iterator it(text.begin(), text.end(), command), end; it != end; ++it) {
+    std::string keys = (*it)[1];
+    replaceAll(keys, "\\n", "\n");
+    std::string mode = (*it)[2];
+    runs.push_back({keys, mode.empty() ? "" : mode.substr(1)});
+  }
+  return runs;
+}
+
+TEST(ReleaseDocumentedKeys, EveryKeyStringConvertsTheExampleTwice) {
+  const std::pair<const char*, std::string> documents[] = {{"README.md", sourceFile("README.md")},
+                                                           {"doc/kwartel.1", asShown(sourceFile("doc/kwartel.1"))}};
+  for (const auto& [name, text] : documents) {
+    std::vector<Documented> runs = documentedRuns(text);
+    EXPECT_GE(runs.size(), 4u) << name << ": the key strings were not found";
+    for (const Documented& run : runs) {
+      SCOPED_TRACE(std::string(name) + ": " + keysTitle(run.keys) + " " + run.mode);
+      TempFolder folder;
+      copyExamples(folder, {"ZEB0101.LST", "PTTBASIS.DAT"});
+      std::vector<std::string> arguments;
+      if (!run.mode.empty()) arguments.push_back(run.mode);
+      for (const char* night : {"first run", "second run"}) {
+        BinaryResult result = runBinary(KWARTEL_BINARY, arguments, folder.path(), run.keys);
+        EXPECT_EQ(result.exitCode, 0) << night << "\n" << result.err << result.out;
+        EXPECT_EQ(result.err, "") << night;
+        EXPECT_NE(result.out.find("ZEBlijst is gekonverteerd!"), std::string::npos) << night << "\n" << result.out;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kwartel::test
