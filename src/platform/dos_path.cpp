@@ -31,8 +31,9 @@ std::string hostPathFromDos(std::string_view typed, const EnvironmentLookup& env
     if (auto folder = lookup(std::string("KWARTEL_DRIVE_") + letter)) {
       std::string rest = path.substr(2);
       while (!rest.empty() && rest.front() == '/') rest.erase(0, 1);
-      std::string base = *folder;
-      if (base.empty()) base = ".";
+      // Made whole at once: assigning "." afterwards draws a false
+      // -Wrestrict from GCC 12 at -O3, which the release build uses.
+      std::string base = folder->empty() ? std::string(".") : *folder;
       if (base.back() != '/') base += '/';
       return base + rest;
     }

@@ -210,7 +210,9 @@ TEST(ListWaySteps, TheBackEndGetsItsTurnAtTheStepsOfTheLinesTheRunReads) {
     const int entries = 1100;
     for (int i = 1; i <= entries; ++i) {
       // Short lines: the list stays within one read.
-      lines.push_back("B" + std::to_string(i));
+      // Two strings: a literal before the sum draws a false -Wrestrict from
+      // GCC 12 at -O3, which the release build uses.
+      lines.push_back(std::string("B") + std::to_string(i));
       lines.insert(lines.end(), shape.block.begin(), shape.block.end());
     }
     const std::string list = test::dosLines(lines);
