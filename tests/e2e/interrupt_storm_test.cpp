@@ -170,55 +170,64 @@ TEST_P(ProgramInterruptStorm, EveryRunEndsByTheSignalWithTheTerminalRestoredAndN
 INSTANTIATE_TEST_SUITE_P(TermSignals, ProgramInterruptStorm, ::testing::Range(0, shards),
                          [](const auto& p) { return "Shard" + std::to_string(p.param); });
 
-// The same in a real terminal, a few times: after SIGTERM on the form,
-// during resizes, the form stays in view, the shell's next line comes below
-// it in plain letters with the cursor shown, and the modes are the shell's.
-TEST(ProgramInterruptJourney, ATermOnTheFormLeavesTheFormAndGivesTheShellAPlainTerminal) {
-  if (!test::haveTmux()) GTEST_SKIP() << "tmux is not installed";
-  test::TempFolder folder;
-  test::copyExamples(folder, {"PTTBASIS.DAT"});
-  folder.write("ZEB0101.LST", longList());
-  std::mt19937 random(std::random_device{}());
-  for (int run = 0; run < 4; ++run) {
-    SCOPED_TRACE("run " + std::to_string(run));
+// The journeys in a real terminal: the program in `folder` (the long list,
+// the old phone directory) started in the session and on its form.
+class ProgramInterruptJourney : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    test::copyExamples(folder, {"PTTBASIS.DAT"});
+    folder.write("ZEB0101.LST", longList());
+  }
+  void startOnTheForm(test::TmuxSession& session) {
     folder.write("TELIX.FON", oldDirectory);
-    test::TmuxSession session(80, 25, "tmux-256color");
     ASSERT_TRUE(session.started());
     test::startIn(session, folder.path(), KWARTEL_BINARY);
     session.send(test::shellQuoted(keysToTheForm), true);
     ASSERT_TRUE(session.waitForText("Kies: [N]iet")) << session.screen();
-    for (int i = std::uniform_int_distribution<int>(0, 3)(random); i > 0; --i) {
-      session.send("x");
-      session.resize(i % 2 ? 100 : 80, i % 2 ? 30 : 25);
-    }
-    test::run("pkill -TERM -P " + session.display("#{pane_pid}"));
-    ASSERT_TRUE(session.waitForText("EXIT=143")) << session.screen();
+  }
+  void terminate(test::TmuxSession& session) { test::run("pkill -TERM -P " + session.display("#{pane_pid}")); }
+  // After the program ended by the signal and the shell wrote `marker`: the
+  // cursor shown, the marker in plain letters, the shell's modes, and
+  // nothing left in the folder.
+  void expectAPlainTerminalAndNothingLeft(test::TmuxSession& session, const std::string& marker) {
     EXPECT_EQ(session.display("#{cursor_flag}"), "1");
     // The capture gives each cell's attributes as codes before it.
     std::string coloured = session.screen(true);
     test::TerminalPen pen;
-    pen.follow(coloured.substr(0, coloured.find("EXIT=143")), 0);
+    pen.follow(coloured.substr(0, coloured.find(marker)), 0);
     EXPECT_FALSE(pen.attributes) << testing::PrintToString(coloured);
-    EXPECT_NE(session.screen().find("Naam van het BBS"), std::string::npos) << session.screen();
     test::expectTerminalRestored(session);
     EXPECT_EQ(folder.names(), (std::vector<std::string>{"PTTBASIS.DAT", "TELIX.FON", "ZEB0101.LST"}));
     EXPECT_EQ(folder.read("TELIX.FON"), oldDirectory);
+  }
+  test::TempFolder folder;
+};
+
+// The same as the storm, a few times: after SIGTERM on the form, during
+// resizes, the form stays in view and the shell's next line comes below it.
+TEST_F(ProgramInterruptJourney, ATermOnTheFormLeavesTheFormAndGivesTheShellAPlainTerminal) {
+  std::mt19937 random(std::random_device{}());
+  for (int run = 0; run < 4; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    test::TmuxSession session(80, 25, "tmux-256color");
+    ASSERT_NO_FATAL_FAILURE(startOnTheForm(session));
+    for (int i = std::uniform_int_distribution<int>(0, 3)(random); i > 0; --i) {
+      session.send("x");
+      session.resize(i % 2 ? 100 : 80, i % 2 ? 30 : 25);
+    }
+    terminate(session);
+    ASSERT_TRUE(session.waitForText("EXIT=143")) << session.screen();
+    EXPECT_NE(session.screen().find("Naam van het BBS"), std::string::npos) << session.screen();
+    expectAPlainTerminalAndNothingLeft(session, "EXIT=143");
   }
 }
 
 // Ctrl-Z and fg undo and redo what the terminal must be given back: a TERM
 // after them restores the terminal as one before them does.
-TEST(ProgramInterruptJourney, ATermAfterCtrlZAndFgStillRestoresTheTerminal) {
-  if (!test::haveTmux()) GTEST_SKIP() << "tmux is not installed";
-  test::TempFolder folder;
-  test::copyExamples(folder, {"PTTBASIS.DAT"});
-  folder.write("ZEB0101.LST", longList());
-  folder.write("TELIX.FON", oldDirectory);
+TEST_F(ProgramInterruptJourney, ATermAfterCtrlZAndFgStillRestoresTheTerminal) {
   test::TmuxSession session(80, 25, "tmux-256color");
-  ASSERT_TRUE(session.started());
-  test::startIn(session, folder.path(), KWARTEL_BINARY);
-  session.send(test::shellQuoted(keysToTheForm), true);
-  ASSERT_TRUE(session.waitForText("Kies: [N]iet")) << session.screen();
+  ASSERT_NO_FATAL_FAILURE(startOnTheForm(session));
   session.send("C-z");
   ASSERT_TRUE(session.waitForText("EXIT=148")) << session.screen();
   session.type("fg >/dev/null; echo RESUMED=$((100+43))");
@@ -227,16 +236,9 @@ TEST(ProgramInterruptJourney, ATermAfterCtrlZAndFgStillRestoresTheTerminal) {
   })) << session.screen();
   session.send("x");
   session.resize(100, 30);
-  test::run("pkill -TERM -P " + session.display("#{pane_pid}"));
+  terminate(session);
   ASSERT_TRUE(session.waitForText("RESUMED=143")) << session.screen();
-  EXPECT_EQ(session.display("#{cursor_flag}"), "1");
-  std::string coloured = session.screen(true);
-  test::TerminalPen pen;
-  pen.follow(coloured.substr(0, coloured.find("RESUMED=143")), 0);
-  EXPECT_FALSE(pen.attributes) << testing::PrintToString(coloured);
-  test::expectTerminalRestored(session);
-  EXPECT_EQ(folder.names(), (std::vector<std::string>{"PTTBASIS.DAT", "TELIX.FON", "ZEB0101.LST"}));
-  EXPECT_EQ(folder.read("TELIX.FON"), oldDirectory);
+  expectAPlainTerminalAndNothingLeft(session, "RESUMED=143");
 }
 
 }  // namespace
