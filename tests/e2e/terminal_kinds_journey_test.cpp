@@ -132,9 +132,9 @@ TEST_F(TerminalKindsJourney, WithStdoutClosedTheLastScreenIsLostAsRuntimeError10
   ASSERT_TRUE(session.started());
   std::string errors = elsewhere.file("errors.txt");
   start(session, program + " HELP >&- 2>" + test::shellQuoted(errors));
-  ASSERT_TRUE(session.waitForText("EXIT=")) << session.screen();
+  // Not "EXIT=" alone: the typed command line holds that until clear runs.
+  ASSERT_TRUE(session.waitForText("EXIT=101")) << session.screen();
   std::string screen = session.screen();
-  EXPECT_NE(screen.find("EXIT=101"), std::string::npos) << screen;
   std::size_t banner = screen.find("│ KWARTEL 4.00");
   ASSERT_NE(banner, std::string::npos) << screen;
   EXPECT_EQ(screen.find("│ KWARTEL 4.00", banner + 1), std::string::npos) << "the last screen came twice\n" << screen;
