@@ -45,11 +45,6 @@ std::string commandOutput(const std::string& command) {
   return scratch.read("out").value_or("");
 }
 
-std::string programImage() {
-  std::ifstream in(KWARTEL_BINARY, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Where in the file the loader takes the byte of `address` from.
 std::optional<std::size_t> fileOffsetOf(const std::string& image, std::uint64_t address) {
   Elf64_Ehdr header{};
@@ -93,7 +88,7 @@ void flipByte(const test::TempFolder& folder, std::size_t offset) {
 }
 
 TEST(PlatformSelfCheckE2E, AChangedByteOfCodeOrDataWarnsAndExitsWithOne) {
-  const std::string image = programImage();
+  const std::string image = test::fileBytes(KWARTEL_BINARY);
   ASSERT_TRUE(seal::imageIntact(image));
   const std::pair<const char*, std::optional<std::size_t>> changes[] = {{"code", codeByte(image)},
                                                                         {"data", dataByte(image)}};
@@ -120,7 +115,7 @@ TEST(PlatformSelfCheckE2E, AChangedByteOfCodeOrDataWarnsAndExitsWithOne) {
 TEST(PlatformSelfCheckE2E, HelpAndVersionOfAChangedProgramFileStillAnswer) {
   test::TempFolder folder;
   copyProgram(folder);
-  std::optional<std::size_t> offset = dataByte(programImage());
+  std::optional<std::size_t> offset = dataByte(test::fileBytes(KWARTEL_BINARY));
   ASSERT_TRUE(offset);
   flipByte(folder, *offset);
   ASSERT_EQ(runCopy(folder).exitCode, 1) << "the copy is changed";

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 
@@ -14,11 +12,6 @@
 
 namespace kwartel::test {
 namespace {
-
-std::string sourceFile(const std::string& name) {
-  std::ifstream in(std::string(KWARTEL_SOURCE_DIR) + "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 void replaceAll(std::string& text, const std::string& from, const std::string& to) {
   for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
@@ -52,8 +45,8 @@ std::vector<Documented> documentedRuns(const std::string& text) {
 }
 
 TEST(ReleaseDocumentedKeys, EveryKeyStringConvertsTheExampleTwice) {
-  const std::pair<const char*, std::string> documents[] = {{"README.md", sourceFile("README.md")},
-                                                           {"doc/kwartel.1", asShown(sourceFile("doc/kwartel.1"))}};
+  const std::pair<const char*, std::string> documents[] = {{"README.md", sourceBytes("README.md")},
+                                                           {"doc/kwartel.1", asShown(sourceBytes("doc/kwartel.1"))}};
   for (const auto& [name, text] : documents) {
     std::vector<Documented> runs = documentedRuns(text);
     EXPECT_GE(runs.size(), 4u) << name << ": the key strings were not found";

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 
@@ -16,11 +14,6 @@
 namespace kwartel::test {
 namespace {
 
-std::string sourceFile(const std::string& name) {
-  std::ifstream in(std::string(KWARTEL_SOURCE_DIR) + "/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::string firstMatch(const std::string& text, const std::string& pattern) {
   std::smatch match;
   if (!std::regex_search(text, match, std::regex(pattern))) return "(not found)";
@@ -28,7 +21,7 @@ std::string firstMatch(const std::string& text, const std::string& pattern) {
 }
 
 TEST(ReleaseVersion, IsTheSameInTheProjectTheProgramTheManualPageAndTheBanner) {
-  const std::string project = firstMatch(sourceFile("CMakeLists.txt"), R"re(project\(kwartel VERSION ([0-9.]+))re");
+  const std::string project = firstMatch(sourceBytes("CMakeLists.txt"), R"re(project\(kwartel VERSION ([0-9.]+))re");
   ASSERT_NE(project, "(not found)");
   EXPECT_EQ(programVersion, project);
 
@@ -36,7 +29,7 @@ TEST(ReleaseVersion, IsTheSameInTheProjectTheProgramTheManualPageAndTheBanner) {
   EXPECT_EQ(version.out, "kwartel " + project + "\n");
 
   // .TH KWARTEL 1 "date" "kwartel VERSION" "User Commands"
-  EXPECT_EQ(firstMatch(sourceFile("doc/kwartel.1"), R"re(\n\.TH KWARTEL 1 "[^"]*" "kwartel ([^"]*)")re"), project);
+  EXPECT_EQ(firstMatch(sourceBytes("doc/kwartel.1"), R"re(\n\.TH KWARTEL 1 "[^"]*" "kwartel ([^"]*)")re"), project);
   EXPECT_EQ(std::string(bannerTitle).rfind("KWARTEL " + project + " ", 0), 0u) << bannerTitle;
 }
 

@@ -142,11 +142,16 @@ inline void makeSocketAt(const std::string& path) {
 inline std::string examplePath(const std::string& name) {
   return std::string(KWARTEL_SOURCE_DIR) + "/examples/" + name;
 }
-// The bytes of a file of the examples folder (the test fails without it).
-inline std::string exampleBytes(const std::string& name) {
-  std::ifstream in(examplePath(name), std::ios::binary);
-  EXPECT_TRUE(in) << "no " << examplePath(name);
+// The bytes of a file (the test fails without it).
+inline std::string fileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_TRUE(in) << "no " << path;
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+// The bytes of a file of the examples folder, or of the source tree.
+inline std::string exampleBytes(const std::string& name) { return fileBytes(examplePath(name)); }
+inline std::string sourceBytes(const std::string& relative) {
+  return fileBytes(std::string(KWARTEL_SOURCE_DIR) + "/" + relative);
 }
 // Copies a file of the examples into `folder` under the name `as`: on disk
 // with its permissions, as a user's copy has them; into anything else that
