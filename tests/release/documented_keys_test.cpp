@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "support/test_support.h"
@@ -32,14 +31,23 @@ struct Documented {
   std::string mode;
 };
 
+// Every "printf 'KEYS' | kwartel" with the option word after it, if any.
 std::vector<Documented> documentedRuns(const std::string& text) {
   std::vector<Documented> runs;
-  const std::regex command(R"(printf '([^']*)' \| kwartel( [A-Z]+)?)");
-  for (std::sregex_iterator it(text.begin(), text.end(), command), end; it != end; ++it) {
-    std::string keys = (*it)[1];
+  const std::string opening = "printf '", pipe = "' | kwartel";
+  for (std::size_t at = 0; (at = text.find(opening, at)) != std::string::npos;) {
+    const std::size_t keysAt = at + opening.size();
+    const std::size_t closing = text.find('\'', keysAt);
+    if (closing == std::string::npos) break;
+    at = closing + 1;
+    if (text.compare(closing, pipe.size(), pipe) != 0) continue;
+    std::string keys = text.substr(keysAt, closing - keysAt);
     replaceAll(keys, "\\n", "\n");
-    std::string mode = (*it)[2];
-    runs.push_back({keys, mode.empty() ? "" : mode.substr(1)});
+    std::string mode;
+    std::size_t next = closing + pipe.size();
+    if (next < text.size() && text[next] == ' ')
+      while (++next < text.size() && text[next] >= 'A' && text[next] <= 'Z') mode += text[next];
+    runs.push_back({keys, mode});
   }
   return runs;
 }

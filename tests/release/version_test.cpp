@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "app/information.h"
@@ -14,14 +13,16 @@
 namespace kwartel::test {
 namespace {
 
-std::string firstMatch(const std::string& text, const std::string& pattern) {
-  std::smatch match;
-  if (!std::regex_search(text, match, std::regex(pattern))) return "(not found)";
-  return match[1];
+// What follows `lead` in the text up to the first of `ends`.
+std::string after(const std::string& text, const std::string& lead, const char* ends) {
+  std::size_t at = text.find(lead);
+  if (at == std::string::npos) return "(not found)";
+  at += lead.size();
+  return text.substr(at, text.find_first_of(ends, at) - at);
 }
 
 TEST(ReleaseVersion, IsTheSameInTheProjectTheProgramTheManualPageAndTheBanner) {
-  const std::string project = firstMatch(sourceBytes("CMakeLists.txt"), R"re(project\(kwartel VERSION ([0-9.]+))re");
+  const std::string project = after(sourceBytes("CMakeLists.txt"), "\nproject(kwartel VERSION ", " )");
   ASSERT_NE(project, "(not found)");
   EXPECT_EQ(programVersion, project);
 
@@ -29,7 +30,9 @@ TEST(ReleaseVersion, IsTheSameInTheProjectTheProgramTheManualPageAndTheBanner) {
   EXPECT_EQ(version.out, "kwartel " + project + "\n");
 
   // .TH KWARTEL 1 "date" "kwartel VERSION" "User Commands"
-  EXPECT_EQ(firstMatch(sourceBytes("doc/kwartel.1"), R"re(\n\.TH KWARTEL 1 "[^"]*" "kwartel ([^"]*)")re"), project);
+  const std::string page = sourceBytes("doc/kwartel.1");
+  const std::string header = after(page, "\n.TH KWARTEL 1 ", "\n");
+  EXPECT_EQ(after(header, "\" \"kwartel ", "\""), project) << header;
   EXPECT_EQ(std::string(bannerTitle).rfind("KWARTEL " + project + " ", 0), 0u) << bannerTitle;
 }
 
