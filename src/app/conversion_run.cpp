@@ -107,11 +107,11 @@ void prepare(Conversion& run) {
   console.busy();
 }
 
+// Drawn when the screen is next seen, not for every record.
 void showProgress(RunState& state) {
   Console& console = state.console;
-  console.gotoXY(progressColumn, progressRow);
-  console.setForeground(colour::yellow);
-  console.writeNumber(static_cast<long long>(state.counters.writtenCount));
+  console.showNumberSoon(progressColumn, progressRow, colour::yellow,
+                         static_cast<long long>(state.counters.writtenCount));
   console.busy();
 }
 

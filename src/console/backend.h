@@ -31,6 +31,10 @@ class ConsoleBackend {
   // at a later call. The terminal answers a Ctrl-C typed meanwhile here
   // (ProgramEnd, 130) and keeps other keys for readKey.
   virtual void busy(const ScreenBuffer& screen) = 0;
+  // Whether busy would show the screen now: what changes faster than anyone
+  // reads it (the run's count) is drawn only then (Console::showNumberSoon).
+  // A back end that never shows the screen while busy says false.
+  virtual bool showsBusy() const { return true; }
   // The program ends: the last screen stays where the user sees it, and the
   // terminal is restored.
   virtual void finish(const ScreenBuffer& screen) = 0;

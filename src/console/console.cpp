@@ -4,7 +4,15 @@
 
 namespace kwartel {
 
+void Console::drawSoonNumber() {
+  soonPending_ = false;
+  screen_.gotoXY(soon_.column, soon_.row);
+  screen_.setForeground(soon_.colour);
+  writeNumber(soon_.value);
+}
+
 void Console::writeChar(std::uint8_t code) {
+  settle();
   // Both paths end in the same buffer; the BIOS path is counted so that tests
   // can see which one the characters took.
   if (!directVideo_) ++biosWrites_;

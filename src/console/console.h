@@ -21,30 +21,76 @@ class Console {
 
   explicit Console(ConsoleBackend& backend) : backend_(backend) {}
 
-  ScreenBuffer& screen() { return screen_; }
-  const ScreenBuffer& screen() const { return screen_; }
+  // The screen as it is seen: a number drawn soon is drawn first.
+  ScreenBuffer& screen() {
+    settle();
+    return screen_;
+  }
+  const ScreenBuffer& screen() const {
+    settle();
+    return screen_;
+  }
 
-  void setForeground(int colour) { screen_.setForeground(colour); }
-  void setBackground(int colour) { screen_.setBackground(colour); }
-  void gotoXY(int column, int row) { screen_.gotoXY(column, row); }
-  int currentRow() const { return screen_.row(); }
+  void setForeground(int colour) {
+    settle();
+    screen_.setForeground(colour);
+  }
+  void setBackground(int colour) {
+    settle();
+    screen_.setBackground(colour);
+  }
+  void gotoXY(int column, int row) {
+    settle();
+    screen_.gotoXY(column, row);
+  }
+  int currentRow() const {
+    settle();
+    return screen_.row();
+  }
 
   void writeChar(std::uint8_t code);
   void write(std::string_view text);
   // The run's count goes through here for every record: no string made.
   void writeNumber(long long value) {
+    settle();
     char digits[24];
     const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
   }
   void writeRepeated(std::uint8_t code, int count);
-  void lineEnd() { screen_.lineEnd(); }
-  void clearScreen() { screen_.clearScreen(); }
-  void deleteLine() { screen_.deleteLine(); }
-  void setCursorVisible(bool visible) { screen_.setCursorVisible(visible); }
+  void lineEnd() {
+    settle();
+    screen_.lineEnd();
+  }
+  void clearScreen() {
+    settle();
+    screen_.clearScreen();
+  }
+  void deleteLine() {
+    settle();
+    screen_.deleteLine();
+  }
+  void setCursorVisible(bool visible) {
+    settle();
+    screen_.setCursorVisible(visible);
+  }
+
+  // A number that changes faster than anyone can read it (the run's count
+  // for every record): `value` at (column, row) in `colour`, as gotoXY,
+  // setForeground and writeNumber would draw it, but drawn only when the
+  // back end is about to show the screen or before anything else is done
+  // with it. Whenever the screen is seen it is as if every value had been
+  // drawn; in between the drawing costs a store.
+  void showNumberSoon(int column, int row, int colour, long long value) {
+    soon_ = {column, row, colour, value};
+    soonPending_ = true;
+  }
 
   // One key without echo; special keys give 0, then the scan code.
-  int readKey() { return backend_.readKey(screen_); }
+  int readKey() {
+    settle();
+    return backend_.readKey(screen_);
+  }
   // readKey, upper-cased (letters a to z only).
   int readKeyUpper();
 
@@ -66,7 +112,11 @@ class Console {
   }
 
   // The program is busy: lets the back end show progress.
-  void busy() { backend_.busy(screen_); }
+  void busy() {
+    if (!backend_.showsBusy()) return;
+    settle();
+    backend_.busy(screen_);
+  }
   // One more step of a long piece of work (a line of the list). Every so
   // many steps the back end gets its turn (busy), so that a run that writes
   // nothing for a long while still answers Ctrl-C and shows its true count;
@@ -78,7 +128,10 @@ class Console {
     busy();
   }
   static constexpr int stepsPerTurn = 1024;
-  void finish() { backend_.finish(screen_); }
+  void finish() {
+    settle();
+    backend_.finish(screen_);
+  }
 
   // The direct-video switch: off when a multitasker is present; then every
   // character goes through the video BIOS path.
@@ -99,6 +152,19 @@ class Console {
   std::string pending_;
   std::size_t pendingPosition_ = 0;
   int stepsToTurn_ = stepsPerTurn;
+
+  struct SoonNumber {
+    int column = 0, row = 0, colour = 0;
+    long long value = 0;
+  };
+  // Const, as the screen is seen the same before and after: the number
+  // drawn soon is a part of it not yet laid down.
+  void settle() const {
+    if (soonPending_) const_cast<Console*>(this)->drawSoonNumber();
+  }
+  void drawSoonNumber();
+  SoonNumber soon_;
+  bool soonPending_ = false;
 };
 
 }  // namespace kwartel

@@ -22,6 +22,7 @@ class ScriptedBackend : public ConsoleBackend {
 
   int readKey(const ScreenBuffer& screen) override;
   void busy(const ScreenBuffer&) override {}
+  bool showsBusy() const override { return false; }
   void finish(const ScreenBuffer& screen) override;
 
   // Keys not yet read (string input only): how a test sees whether a

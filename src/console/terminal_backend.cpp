@@ -635,6 +635,8 @@ int TerminalBackend::readKey(const ScreenBuffer& screen) {
   return code;
 }
 
+bool TerminalBackend::showsBusy() const { return Clock::now() - state_->lastBusyDraw >= busyDrawInterval; }
+
 void TerminalBackend::busy(const ScreenBuffer& screen) {
   State& s = *state_;
   Clock::time_point now = Clock::now();

@@ -30,6 +30,7 @@ class TerminalBackend : public ConsoleBackend {
 
   int readKey(const ScreenBuffer& screen) override;
   void busy(const ScreenBuffer& screen) override;
+  bool showsBusy() const override;
   void finish(const ScreenBuffer& screen) override;
 
   struct State;
