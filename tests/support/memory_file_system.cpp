@@ -12,9 +12,14 @@ namespace {
 
 IoStatus failure(int code, int error) { return IoStatus{code, std::strerror(error)}; }
 
+}  // namespace
+
 class MemoryFile : public File {
  public:
   MemoryFile(std::shared_ptr<std::string> bytes, bool writable) : bytes_(std::move(bytes)), writable_(writable) {}
+  // A file of `files` without a name yet.
+  MemoryFile(std::shared_ptr<std::string> bytes, MemoryFileSystem& files)
+      : bytes_(std::move(bytes)), writable_(true), unnamedIn_(&files) {}
 
   IoStatus read(void* buffer, std::size_t n, std::size_t& got) override {
     got = 0;
@@ -64,6 +69,12 @@ class MemoryFile : public File {
     open_ = false;
     return {};
   }
+  IoStatus link(const std::string& path) override {
+    if (unnamedIn_ == nullptr) return File::link(path);
+    IoStatus status = unnamedIn_->link(path, bytes_);
+    if (status.ok()) unnamedIn_ = nullptr;
+    return status;
+  }
 
  private:
   static IoStatus notOpen() { return IoStatus{dos::fileNotOpen, "file not open"}; }
@@ -72,7 +83,10 @@ class MemoryFile : public File {
   bool writable_;
   bool open_ = true;
   std::uint64_t position_ = 0;
+  MemoryFileSystem* unnamedIn_ = nullptr;
 };
+
+namespace {
 
 // Whether `path` lies inside `folder` (at any depth).
 bool inside(const std::string& path, const std::string& folder) {
@@ -188,6 +202,24 @@ std::unique_ptr<File> MemoryFileSystem::open(const std::string& path, OpenMode m
       return std::make_unique<MemoryFile>(bytes, true);
   }
   return nullptr;
+}
+
+std::unique_ptr<File> MemoryFileSystem::openUnnamed(const std::string& folder, IoStatus& status, const std::string&) {
+  status = {};
+  std::string within = normal(folder);
+  if (!folderExists(within)) {
+    status = failure(dos::pathNotFound, files_.count(within) > 0 ? ENOTDIR : ENOENT);
+    return nullptr;
+  }
+  return std::make_unique<MemoryFile>(std::make_shared<std::string>(), *this);
+}
+
+IoStatus MemoryFileSystem::link(const std::string& path, const Bytes& bytes) {
+  std::string name = normal(path);
+  if (files_.count(name) > 0 || folderExists(name)) return failure(dos::fileExists, EEXIST);
+  if (!folderExists(folderOf(name))) return missing(name);
+  files_[name] = bytes;
+  return {};
 }
 
 IoStatus MemoryFileSystem::rename(const std::string& from, const std::string& to) {

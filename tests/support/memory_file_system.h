@@ -6,8 +6,9 @@
 // it goes on reading and writing them after a rename or a remove, and a
 // file replaced by a rename keeps its bytes for whoever still has it open.
 //
-// What only a disk has (permissions, links, pipes, sockets, fsync, another
-// process, files made without a name) is not here: tests of those stay on
+// A file made without a name is in no folder until it is linked, as a
+// Linux disk makes them. What only a disk has (permissions, links, pipes,
+// sockets, fsync, another process) is not here: tests of those stay on
 // disk. Failures are injected by wrapping it in a FailingFileSystem.
 
 #include <map>
@@ -36,6 +37,8 @@ class MemoryFileSystem : public FileSystem {
 
   std::unique_ptr<File> open(const std::string& path, OpenMode mode, IoStatus& status,
                              const std::string& permissionsFrom = {}) override;
+  std::unique_ptr<File> openUnnamed(const std::string& folder, IoStatus& status,
+                                    const std::string& permissionsFrom = {}) override;
   IoStatus rename(const std::string& from, const std::string& to) override;
   IoStatus remove(const std::string& path) override;
   IoStatus syncFolder(const std::string& folder) override;
@@ -57,6 +60,10 @@ class MemoryFileSystem : public FileSystem {
   bool folderExists(const std::string& folder) const;
   // Error 2 for a missing name in an existing folder, 3 for a missing folder.
   IoStatus missing(const std::string& path) const;
+
+  friend class MemoryFile;
+  // Gives an unnamed file's bytes the name `path`.
+  IoStatus link(const std::string& path, const Bytes& bytes);
 
   std::map<std::string, Bytes> files_;
   std::set<std::string> folders_;

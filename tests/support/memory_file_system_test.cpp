@@ -174,6 +174,37 @@ TEST(SupportMemoryFileSystem, AnswersAsTheDiskDoes) {
   EXPECT_EQ(memory.names("map"), (std::vector<std::string>{"TELIX.FON", "ZEB3.LST"}));
 }
 
+// Files made without a name, where the disk makes them too.
+TEST(SupportMemoryFileSystem, MakesFilesWithoutANameAsTheDiskDoes) {
+  test::TempFolder folder;
+  if (!test::whyNoUnnamedFiles(folder.path()).empty()) GTEST_SKIP() << test::whyNoUnnamedFiles(folder.path());
+  std::filesystem::create_directory(folder.file("map"));
+  PosixFileSystem disk(folder.path());
+  MemoryFileSystem memory;
+  memory.makeFolder("map");
+  auto session = [](FileSystem& f) {
+    IoStatus status;
+    std::string result = opened(f, "geen", OpenMode::read);
+    auto missing = f.openUnnamed("geen", status);
+    result += " | " + answer(status) + (missing ? " open" : " none");
+    auto file = f.openUnnamed("map", status);
+    result += " | " + answer(status) + (file ? " open" : " none");
+    if (!file) return result;
+    result += " | " + answer(file->write("zonder naam", 11));
+    result += " " + joined(f.findFiles("map", "*"));
+    written(f, "map/BEZET", OpenMode::createNew, "");
+    result += " | " + answer(file->link("map/BEZET"));
+    result += " | " + answer(file->link("geen/NIEUW"));
+    result += " | " + answer(file->link("map/NIEUW"));
+    result += " | " + answer(file->link("map/NOGMAALS"));
+    result += " | " + answer(file->close());
+    result += " " + readAll(f, "map/NIEUW");
+    result += " " + joined(f.findFiles("map", "*"));
+    return result;
+  };
+  EXPECT_EQ(session(memory), session(disk));
+}
+
 TEST(SupportMemoryFileSystem, SetsUpAndShowsFilesByPath) {
   MemoryFileSystem files;
   files.write("a/b/C.DAT", "abc");
