@@ -7,6 +7,7 @@
 namespace kwartel {
 namespace {
 
+using test::DiskOutputRun;
 using test::foregroundAt;
 using test::OutputRun;
 using test::screenRow;
@@ -45,7 +46,7 @@ TEST(OutputConfirmDirectory, AsksAboutAnExistingFileInTheLooksOfAKeyQuestion) {
 
 TEST(OutputConfirmDirectory, FindsTheExistingFileWithoutRegardToCaseInTheTelixFolder) {
   OutputRun run("S");
-  std::filesystem::create_directory(run.folder.file("telix"));
+  run.folder.makeFolder("telix");
   run.folder.write("telix/Telix.Fon", oldDirectory);
   run.state.settings.telixDirectory = "telix\\";
   EXPECT_THROW(confirmDirectoryFile(run.state), ProgramEnd);
@@ -55,13 +56,13 @@ TEST(OutputConfirmDirectory, FindsTheExistingFileWithoutRegardToCaseInTheTelixFo
 // A link is asked about as the file it leads to: one that leads to no file
 // yet names no existing directory, so there is nothing to confirm.
 TEST(OutputConfirmDirectory, AsksAboutALinkOnlyWhenItLeadsToAFile) {
-  OutputRun dangling("O");
+  DiskOutputRun dangling("O");
   std::filesystem::create_symlink("emu/TELIX.FON", dangling.folder.file("TELIX.FON"));
   confirmDirectoryFile(dangling.state);
   EXPECT_EQ(dangling.backend.keysLeft(), 1u) << "asked about a link that leads to no file";
   EXPECT_EQ(screenRow(dangling.screen(), 6), "");
 
-  OutputRun linked("O");
+  DiskOutputRun linked("O");
   std::filesystem::create_directory(linked.folder.file("emu"));
   linked.folder.write("emu/TELIX.FON", oldDirectory);
   std::filesystem::create_symlink("emu/TELIX.FON", linked.folder.file("TELIX.FON"));
@@ -168,9 +169,9 @@ TEST(OutputConfirmDirectory, AnEmptyOrBlankNewNameAsksTheQuestionAgain) {
     SCOPED_TRACE("typed \"" + typed + "\"");
     OutputRun run("A" + typed + "\rO");
     run.folder.write("TELIX.FON", oldDirectory);
-    std::filesystem::create_directory(run.folder.file("SUB"));
-    std::filesystem::create_directory(run.folder.file("drive"));
-    const std::string drive = run.folder.file("drive");
+    run.folder.makeFolder("SUB");
+    run.folder.makeFolder("drive");
+    const std::string drive = "drive";
     run.state.environment = [drive](const std::string& name) -> std::optional<std::string> {
       if (name == "KWARTEL_DRIVE_C") return drive;
       return std::nullopt;
@@ -188,7 +189,7 @@ TEST(OutputConfirmDirectory, AnEmptyOrBlankNewNameAsksTheQuestionAgain) {
 // question about it: no key is read.
 TEST(OutputConfirmDirectory, RefusesAFolderInTheFilesPlaceBeforeAsking) {
   OutputRun run("O");
-  std::filesystem::create_directory(run.folder.file("TELIX.FON"));
+  run.folder.makeFolder("TELIX.FON");
   try {
     confirmDirectoryFile(run.state);
     ADD_FAILURE() << "not refused";

@@ -13,6 +13,7 @@
 namespace kwartel {
 namespace {
 
+using test::DiskOutputRun;
 using test::OutputRun;
 
 const std::string csvHeader =
@@ -198,14 +199,17 @@ TEST(OutputDataText, EveryCodeAtEveryPlaceIsEncodedAsOnItsOwn) {
   }
 }
 
-struct DataExportRun : OutputRun {
-  explicit DataExportRun(DataFormat f) : format(f) {
-    state.settings.outputMode = f == DataFormat::json ? OutputMode::jsonExport : OutputMode::csvExport;
-    state.listFile = "zeb0101.lst";
+template <typename Run>
+struct BasicDataExportRun : Run {
+  explicit BasicDataExportRun(DataFormat f) : format(f) {
+    this->state.settings.outputMode = f == DataFormat::json ? OutputMode::jsonExport : OutputMode::csvExport;
+    this->state.listFile = "zeb0101.lst";
   }
   std::string fileName() const { return format == DataFormat::json ? jsonExportFileName : csvExportFileName; }
   DataFormat format;
 };
+using DataExportRun = BasicDataExportRun<OutputRun>;
+using DiskDataExportRun = BasicDataExportRun<DiskOutputRun>;
 
 const DataFormat dataFormats[] = {DataFormat::csv, DataFormat::json};
 
@@ -294,7 +298,7 @@ TEST(OutputDataExport, ReplacesAnOldFileOnlyWhenFinishedWhateverTheCaseOfItsName
 
 TEST(OutputDataExport, ALinkKeepsPointingAtTheFileItNames) {
   for (DataFormat format : dataFormats) {
-    DataExportRun run(format);
+    DiskDataExportRun run(format);
     std::filesystem::create_directory(run.folder.file("elders"));
     run.folder.write("elders/lijst.dat", "oud\r\n");
     std::filesystem::create_symlink("elders/lijst.dat", run.folder.file(run.fileName()));
@@ -316,7 +320,7 @@ TEST(OutputDataExport, ALinkKeepsPointingAtTheFileItNames) {
 TEST(OutputDataExport, StoppingPartWayLeavesTheOldFileAndNoTemporary) {
   for (DataFormat format : dataFormats) {
     for (bool interrupted : {false, true}) {
-      DataExportRun run(format);
+      DiskDataExportRun run(format);
       run.folder.write(run.fileName(), "oud\r\n");
       auto writer = std::make_unique<DataExportWriter>(run.state, format);
       writer->open();

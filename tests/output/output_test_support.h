@@ -22,7 +22,10 @@ struct BasicOutputRun : BasicScriptedRun<Storage> {
   }
   BbsEntry entry;
 };
-struct OutputRun : BasicOutputRun<OnDisk> {
+struct OutputRun : BasicOutputRun<InMemory> {
+  using BasicOutputRun::BasicOutputRun;
+};
+struct DiskOutputRun : BasicOutputRun<OnDisk> {
   using BasicOutputRun::BasicOutputRun;
 };
 

@@ -10,6 +10,7 @@
 namespace kwartel {
 namespace {
 
+using test::DiskOutputRun;
 using test::OutputRun;
 using test::screenRow;
 using test::telixHeader;
@@ -79,7 +80,7 @@ TEST(OutputTelixDirectory, NeverWritesMoreRecordsThanTheSixteenBitCountHolds) {
   EXPECT_FALSE(writeEntryNamed(writer, "BBS"));
   EXPECT_FALSE(writeEntryNamed(writer, "BBS"));
   writer.finish();
-  std::uint64_t size = std::filesystem::file_size(run.folder.file("TELIX.FON"));
+  std::uint64_t size = run.folder.read("TELIX.FON").value_or("").size();
   EXPECT_EQ(size, telixHeaderSize + telixMaxRecords * telixRecordSize);
   EXPECT_EQ(run.folder.read("TELIX.FON")->substr(0, telixHeaderSize), telixHeader(65535));
 }
@@ -234,7 +235,7 @@ TEST(OutputTelixDirectory, StoppingPartWayLeavesTheOldFileAndNoTemporary) {
   // that reaches main), or the handler of Ctrl-C or a hang-up cleans up
   // before the process dies.
   for (bool interrupted : {false, true}) {
-    OutputRun run;
+    DiskOutputRun run;
     run.folder.write("TELIX.FON", oldDirectory);
     auto writer = std::make_unique<TelixDirectoryWriter>(run.state);
     writer->open();
@@ -262,7 +263,7 @@ TEST(OutputTelixDirectory, ReplacesTheExistingFileWhoseNameDiffersOnlyInCase) {
 
 TEST(OutputTelixDirectory, LivesInTheTelixFolderAsTyped) {
   OutputRun run;
-  std::filesystem::create_directory(run.folder.file("telix"));
+  run.folder.makeFolder("telix");
   run.state.settings.telixDirectory = "telix\\";
   EXPECT_EQ(directoryPath(run.state), "telix/TELIX.FON");
   TelixDirectoryWriter writer(run.state);
@@ -272,7 +273,7 @@ TEST(OutputTelixDirectory, LivesInTheTelixFolderAsTyped) {
 }
 
 TEST(OutputTelixDirectory, AMissingTelixFolderAbortsTheRunAndWritesNothing) {
-  OutputRun run;
+  DiskOutputRun run;
   run.state.settings.telixDirectory = "C:\\GEENMAP\\";
   run.state.environment = [&](const std::string& name) -> std::optional<std::string> {
     if (name == "KWARTEL_DRIVE_C") return run.folder.path();

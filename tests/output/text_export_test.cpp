@@ -8,6 +8,7 @@
 namespace kwartel {
 namespace {
 
+using test::DiskOutputRun;
 using test::dosLines;
 using test::OutputRun;
 
@@ -21,9 +22,12 @@ std::string heading(const std::string& title) {
 const std::string exportHeading = heading(" KWARTEL 4.00 - Lijst met gekonverteerde BBS-en ");
 const std::string offlineHeading = heading(" KWARTEL 4.00 -    Lijst met Offline BBS-en     ");
 
-struct OutputTextExportRun : OutputRun {
-  OutputTextExportRun() { state.settings.outputMode = OutputMode::textExport; }
+template <typename Run>
+struct BasicTextExportRun : Run {
+  BasicTextExportRun() { this->state.settings.outputMode = OutputMode::textExport; }
 };
+using OutputTextExportRun = BasicTextExportRun<OutputRun>;
+using DiskTextExportRun = BasicTextExportRun<DiskOutputRun>;
 
 TEST(OutputTextExport, AnEmptyReportIsTheHeadingForEitherTitle) {
   for (bool offline : {false, true}) {
@@ -119,7 +123,7 @@ TEST(OutputTextExport, StoppingPartWayLeavesTheOldReportAndNoTemporary) {
   // The unfinished report goes with the run that owns it, or the handler
   // of Ctrl-C or a hang-up removes it.
   for (bool interrupted : {false, true}) {
-    OutputTextExportRun run;
+    DiskTextExportRun run;
     run.folder.write("KWARTEL.TXT", "oud verslag\r\n");
     auto writer = std::make_unique<TextExportWriter>(run.state);
     writer->open();

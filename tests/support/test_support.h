@@ -485,6 +485,8 @@ inline std::string whyNoUnnamedFiles(const std::string& folder) {
 inline std::size_t namesWhileWriting(const TempFolder& folder, std::size_t oldNames) {
   return oldNames + (whyNoUnnamedFiles(folder.path()).empty() ? 0 : 1);
 }
+// In memory new files come without a name, as on a Linux disk.
+inline std::size_t namesWhileWriting(const MemoryFileSystem&, std::size_t oldNames) { return oldNames; }
 
 // The screen lines of a scripted run's standard output.
 inline std::vector<std::string> outputLines(const std::string& out) {
