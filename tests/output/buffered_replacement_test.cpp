@@ -32,10 +32,9 @@ struct Written {
 };
 
 Written writeThrough(std::size_t capacity, bool header) {
-  test::TempFolder folder;
+  test::MemoryFileSystem folder;
   folder.write("OUT.DAT", "the old file");
-  PosixFileSystem real(folder.path());
-  FailingFileSystem files(real);  // fails nothing; counts
+  FailingFileSystem files(folder);  // fails nothing; counts
   IoStatus status;
   auto file = ReplacementFile::create(files, "OUT.DAT", status);
   EXPECT_TRUE(file) << status.reason;

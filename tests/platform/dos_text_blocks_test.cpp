@@ -2,7 +2,6 @@
 
 #include <random>
 
-#include "platform/posix_file_system.h"
 #include "support/test_support.h"
 
 namespace kwartel {
@@ -145,7 +144,7 @@ TEST(PlatformDosTextBlocks, PiecesReadApartGiveTheLinesOfTheWholeFile) {
 }
 
 TEST(PlatformDosTextBlocks, SearchesTheFileAcrossItsReadsAndStopsAtTheLimit) {
-  test::TempFolder folder;
+  test::MemoryFileSystem files;
   // Blocks far apart, so the search reads several windows; one empty line
   // straddles the boundary of the first window.
   std::string bytes = "header\r\n";
@@ -156,8 +155,7 @@ TEST(PlatformDosTextBlocks, SearchesTheFileAcrossItsReadsAndStopsAtTheLimit) {
   bytes += "\r\rC\r\n";
   const std::uint64_t far = bytes.size() - 3;
   bytes.append(5000, 'd');
-  folder.write("ZEB.LST", bytes);
-  PosixFileSystem files(folder.path());
+  files.write("ZEB.LST", bytes);
   IoStatus status;
   auto file = files.open("ZEB.LST", OpenMode::read, status);
   ASSERT_NE(file, nullptr);

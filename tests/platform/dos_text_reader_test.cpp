@@ -266,9 +266,8 @@ TEST(PlatformDosTextReader, ByteTwentySixInALaterBuffer) {
 }
 
 TEST(PlatformDosTextReader, FailedReadAndCloseAreRuntimeError100NamingTheFile) {
-  test::TempFolder folder;
-  folder.write("ZEB1.LST", "one\r\ntwo\r\n");
-  PosixFileSystem real(folder.path());
+  test::MemoryFileSystem real;
+  real.write("ZEB1.LST", "one\r\ntwo\r\n");
 
   // Operation 1 is the open, 2 the read of the data, 3 the read that finds
   // the end, 4 the close.

@@ -28,8 +28,7 @@ std::vector<IoStatus> everyOperation(FileSystem& files) {
 }
 
 TEST(PlatformFailingFileSystem, FailsExactlyTheNthOperation) {
-  test::TempFolder folder;
-  PosixFileSystem real(folder.path());
+  test::MemoryFileSystem real;
   FailingFileSystem counting(real);
   auto clean = everyOperation(counting);
   ASSERT_EQ(clean.size(), 10u);
@@ -59,21 +58,20 @@ TEST(PlatformFailingFileSystem, FailsExactlyTheNthOperation) {
       }
     }
     EXPECT_EQ(files.operations(), 10);
-    std::filesystem::remove(folder.file("A.DAT"));
-    std::filesystem::remove(folder.file("B.DAT"));
+    real.remove("A.DAT");
+    real.remove("B.DAT");
   }
 
   FailingFileSystem failOpen(real, 1, 4);
   auto results = everyOperation(failOpen);
   ASSERT_EQ(results.size(), 1u);
   EXPECT_EQ(results[0].code, 4);
-  EXPECT_FALSE(folder.exists("A.DAT"));
+  EXPECT_FALSE(real.exists("A.DAT"));
 }
 
 TEST(PlatformFailingFileSystem, FailAtCountsFromTheStart) {
-  test::TempFolder folder;
-  PosixFileSystem real(folder.path());
-  FailingFileSystem files(real);
+  test::MemoryFileSystem folder;
+  FailingFileSystem files(folder);
   IoStatus status;
   auto file = files.open("A.DAT", OpenMode::createOrReplace, status);
   ASSERT_NE(file, nullptr);
