@@ -22,14 +22,9 @@ class MemoryFile : public File {
       : bytes_(std::move(bytes)), writable_(true), unnamedIn_(&files) {}
 
   IoStatus read(void* buffer, std::size_t n, std::size_t& got) override {
-    got = 0;
-    if (!open_) return notOpen();
-    if (position_ < bytes_->size()) {
-      got = std::min(n, static_cast<std::size_t>(bytes_->size() - position_));
-      std::memcpy(buffer, bytes_->data() + position_, got);
-      position_ += got;
-    }
-    return {};
+    IoStatus status = readAt(position_, buffer, n, got);
+    position_ += got;
+    return status;
   }
   // Many threads may read at once while nobody writes, as on a disk.
   IoStatus readAt(std::uint64_t offset, void* buffer, std::size_t n, std::size_t& got) override {
