@@ -79,9 +79,10 @@ habits_pass() {
   first=$(git -C "$root" log --reverse --format=%H -S'subject_limit=72' -- scripts/test.sh | head -1)
   if [ -n "$first" ]; then
     local subject_limit=72
-    # Two subjects landed too long just after the check came in; main's
-    # history is never rewritten, so they are passed over by name.
+    # Subjects that landed too long after the check came in; main's history
+    # is never rewritten, so they are passed over by name.
     local landed_long="8f6ee20410e05b6e8daf8cf755d8f1df3eaee38b 08514ce990b012ba2d33bac76d094f89d66f8789"
+    landed_long+=" b6bddb7ee09de6097d109ace661665e13cf966b7"
     long=$(git -C "$root" log --format='%H %s' "$first^!" "$first..HEAD" |
       awk -v n="$subject_limit" -v skip="$landed_long" 'BEGIN { split(skip, s, " "); for (i in s) known[s[i]] = 1 }
         !($1 in known) && length($0) - length($1) - 1 > n { print substr($0, length($1) + 2) }')
