@@ -201,14 +201,22 @@ def run_one(binary, work, list_bytes, option, keys, old_output):
     with open(os.path.join(work, "ZEB0101.LST"), "wb") as f:
         f.write(list_bytes)
     shutil.copy(os.path.join(EXAMPLES, "PTTBASIS.DAT"), work)
-    if old_output:
+    # An old output, or a folder where it goes (which no output replaces).
+    if old_output == "file":
         with open(os.path.join(work, "TELIX.FON"), "wb") as f:
             f.write(b"oud")
+    elif old_output == "folder":
+        os.makedirs(os.path.join(work, "TELIX.FON"))
+        os.makedirs(os.path.join(work, "KWARTEL.TXT"))
     args = [binary] + ([option] if option else [])
     result = subprocess.run(args, cwd=work, input=keys.encode("latin-1"), capture_output=True, timeout=300)
     files = {}
     for name in sorted(os.listdir(work)):
-        with open(os.path.join(work, name), "rb") as f:
+        path = os.path.join(work, name)
+        if os.path.isdir(path):
+            files[name + "/"] = "\n".join(sorted(os.listdir(path))).encode()
+            continue
+        with open(path, "rb") as f:
             files[name] = f.read()
     return {"exit code": result.returncode, "screen": result.stdout, "stderr": result.stderr, "files": files}
 
@@ -248,41 +256,34 @@ def main():
         if not args.quick:
             lists.append(("65537 entries", many_entries(65537)))
 
-        compared = 0
-        outcomes = {}  # what the runs ended with, so that a key script that misses shows
-
-        def count(result):
-            screen = result["screen"].decode("utf-8", "replace")
-            end = ("summary" if "gekonverteerd" in screen else "exit %d" % result["exit code"])
-            outcomes[end] = outcomes.get(end, 0) + 1
+        runs = []  # (what, list, option, keys, what stands where the output goes)
         for list_name, data in lists:
             matrix = settings_matrix(args.quick)
             if len(data) > 2_000_000:
                 matrix = matrix[:1] + [m for m in matrix if m[1] in ("EXPORT", "CSV")][:2]
             for setting, option, keys_of in matrix:
-                keys = keys_of(entry_count(data))
-                old = setting.startswith("telix old")
-                a = run_one(reference, os.path.join(scratch, "ref"), data, option, keys, old)
-                b = run_one(candidate, os.path.join(scratch, "new"), data, option, keys, old)
-                compared += 1
-                count(a)
-                difference = describe_difference(a, b)
-                if difference:
-                    print("DIFFERENT: %s, %s (%d runs matched before)\n%s" % (list_name, setting, compared - 1,
-                                                                           difference))
-                    return 1
-        # The other options, once each on the example.
+                old = "file" if setting.startswith("telix old") else None
+                runs.append(("%s, %s" % (list_name, setting), data, option, keys_of(entry_count(data)), old))
+        # The other options, and outputs that cannot be replaced, on the example.
         with open(os.path.join(EXAMPLES, "ZEB0101.LST"), "rb") as f:
             example = f.read()
         for option, keys in (("HELP", "x"), ("EDIT", "V3\n555\nxxxxx"), ("EDIT", "\x1b"), ("NONSENSE", "x")):
-            a = run_one(reference, os.path.join(scratch, "ref"), example, option, keys, False)
-            b = run_one(candidate, os.path.join(scratch, "new"), example, option, keys, False)
-            compared += 1
-            count(a)
+            runs.append(("option " + option, example, option, keys, None))
+        runs.append(("a folder where the directory goes", example, None, dialogue(), "folder"))
+        runs.append(("a folder where the report goes", example, "EXPORT", dialogue(telix=False), "folder"))
+
+        outcomes = {}  # what the runs ended with, so that a key script that misses shows
+        for compared, (what, data, option, keys, old) in enumerate(runs):
+            a = run_one(reference, os.path.join(scratch, "ref"), data, option, keys, old)
+            b = run_one(candidate, os.path.join(scratch, "new"), data, option, keys, old)
+            screen = a["screen"].decode("utf-8", "replace")
+            end = "summary" if "gekonverteerd" in screen else "exit %d" % a["exit code"]
+            outcomes[end] = outcomes.get(end, 0) + 1
             difference = describe_difference(a, b)
             if difference:
-                print("DIFFERENT: option %s\n%s" % (option, difference))
+                print("DIFFERENT: %s (%d runs matched before)\n%s" % (what, compared, difference))
                 return 1
+        compared = len(runs)
         print("compare_runs: %d runs compared, all byte for byte the same (%d lists)" % (compared, len(lists)))
         print("compare_runs: the runs ended in " + ", ".join("%s: %d" % kv for kv in sorted(outcomes.items())))
         return 0
