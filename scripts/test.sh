@@ -82,7 +82,8 @@ habits_pass() {
     # Subjects that landed too long after the check came in; main's history
     # is never rewritten, so they are passed over by name.
     local landed_long="8f6ee20410e05b6e8daf8cf755d8f1df3eaee38b 08514ce990b012ba2d33bac76d094f89d66f8789"
-    landed_long+=" b6bddb7ee09de6097d109ace661665e13cf966b7"
+    landed_long+=" b6bddb7ee09de6097d109ace661665e13cf966b7 36c025e2e7a3d6ae3c46c3bbb8711b8864bd5cba"
+    landed_long+=" 728feb7ee4bd5d93a7672429ccdb9ee210c343d9 8850382c170f1fe42f1231480bb8647b22e9722f"
     long=$(git -C "$root" log --format='%H %s' "$first^!" "$first..HEAD" |
       awk -v n="$subject_limit" -v skip="$landed_long" 'BEGIN { split(skip, s, " "); for (i in s) known[s[i]] = 1 }
         !($1 in known) && length($0) - length($1) - 1 > n { print substr($0, length($1) + 2) }')
