@@ -8,9 +8,10 @@
 namespace kwartel {
 
 // The Telix phone directory (no option), the readable report (EXPORT and
-// OFFLINE), or the list as data (CSV, JSON). The three exports share the
+// OFFLINE), the list as data (CSV, JSON), or the dialling list of a terminal
+// program of today (SYNCTERM, QODEM). All but the directory share the
 // dialogue's shorter form.
-enum class OutputMode { telixDirectory, textExport, csvExport, jsonExport };
+enum class OutputMode { telixDirectory, textExport, csvExport, jsonExport, syncTermList, qodemPhoneBook };
 
 struct ConversionSettings {
   OutputMode outputMode = OutputMode::telixDirectory;

@@ -4,6 +4,7 @@
 
 #include "output/data_encoding.h"
 #include "output/data_record.h"
+#include "output/qodem_phone_book.h"
 #include "output/replacement_output.h"
 #include "platform/file_error.h"
 #include "platform/program_end.h"
@@ -19,24 +20,46 @@ constexpr ReplacementWords exportWords{.creating = "creating the export", .finis
 
 }  // namespace
 
+const char* dataExportFileName(DataFormat format) {
+  switch (format) {
+    case DataFormat::csv: return csvExportFileName;
+    case DataFormat::json: return jsonExportFileName;
+    case DataFormat::syncTerm: return syncTermListFileName;
+    case DataFormat::qodem: return qodemPhoneBookFileName;
+  }
+  return csvExportFileName;
+}
+
 std::string dataExportPath(RunState& state, DataFormat format) {
-  return resolveCaseBlind(state.files, format == DataFormat::json ? jsonExportFileName : csvExportFileName);
+  return resolveCaseBlind(state.files, dataExportFileName(format));
 }
 
 void DataExportWriter::open() {
   out_ = openReplacement(state_, dataExportPath(state_, format_), exportWords);
   piece_.reserve(1024);
-  if (format_ == DataFormat::json) {
-    piece_ = "{\"list\": ";
-    appendJsonFileName(piece_, state_.listFile);
-    piece_ += ", \"entries\": [";
-  } else {
-    appendCsvHeader(piece_);
+  switch (format_) {
+    case DataFormat::csv: appendCsvHeader(piece_); break;
+    case DataFormat::json:
+      piece_ = "{\"list\": ";
+      appendJsonFileName(piece_, state_.listFile);
+      piece_ += ", \"entries\": [";
+      break;
+    case DataFormat::syncTerm: break;
+    case DataFormat::qodem: appendQodemHeading(piece_); break;
   }
   put();
 }
 
 bool DataExportWriter::write(const BbsEntry& entry) {
+  if (format_ == DataFormat::syncTerm || format_ == DataFormat::qodem) {
+    if (format_ == DataFormat::syncTerm)
+      appendSyncTermEntry(piece_, entry, sectionNames_);
+    else
+      appendQodemEntry(piece_, entry);
+    ++records_;
+    put();
+    return true;
+  }
   const DataRecord record = dataRecordOf(entry);
   const bool json = format_ == DataFormat::json;
   const std::string_view before = !json ? std::string_view() : records_ == 0 ? jsonLineEnd : jsonEntrySeparator;
@@ -66,6 +89,10 @@ void DataExportWriter::finish() {
     piece_ += "]}";
     piece_ += jsonLineEnd;
     put();
+  }
+  if (format_ == DataFormat::qodem && records_ == 0) {
+    out_.reset();  // the temporary file goes, the old phone book stays
+    return;
   }
   commitReplacement(state_, *out_, exportWords);
 }
