@@ -1,7 +1,9 @@
 #include "output/data_export.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <optional>
 
 #include "output/data_encoding.h"
 #include "output/data_record.h"
@@ -199,30 +201,52 @@ TEST(OutputDataText, EveryCodeAtEveryPlaceIsEncodedAsOnItsOwn) {
   }
 }
 
+OutputMode modeOf(DataFormat format) {
+  switch (format) {
+    case DataFormat::csv: return OutputMode::csvExport;
+    case DataFormat::json: return OutputMode::jsonExport;
+    case DataFormat::syncTerm: return OutputMode::syncTermList;
+    case DataFormat::qodem: return OutputMode::qodemPhoneBook;
+  }
+  return OutputMode::csvExport;
+}
+
 template <typename Run>
 struct BasicDataExportRun : Run {
   explicit BasicDataExportRun(DataFormat f) : format(f) {
-    this->state.settings.outputMode = f == DataFormat::json ? OutputMode::jsonExport : OutputMode::csvExport;
+    this->state.settings.outputMode = modeOf(f);
     this->state.listFile = "zeb0101.lst";
   }
-  std::string fileName() const { return format == DataFormat::json ? jsonExportFileName : csvExportFileName; }
+  std::string fileName() const { return dataExportFileName(format); }
   DataFormat format;
 };
 using DataExportRun = BasicDataExportRun<OutputRun>;
 using DiskDataExportRun = BasicDataExportRun<DiskOutputRun>;
 
-const DataFormat dataFormats[] = {DataFormat::csv, DataFormat::json};
+const DataFormat dataFormats[] = {DataFormat::csv, DataFormat::json, DataFormat::syncTerm, DataFormat::qodem};
 
-TEST(OutputDataExport, AnEmptySelectionIsTheHeaderRowOrAnEmptyList) {
-  for (DataFormat format : dataFormats) {
-    DataExportRun run(format);
-    DataExportWriter writer(run.state, format);
-    writer.open();
-    writer.finish();
-    const std::string expected =
-        format == DataFormat::csv ? csvHeader : "{\"list\": \"zeb0101.lst\", \"entries\": [\r\n]}\r\n";
-    EXPECT_EQ(run.folder.read(run.fileName()), expected);
-    EXPECT_EQ(run.folder.names(), std::vector<std::string>{run.fileName()});
+// CSV: the header row; JSON: a document of no entries; SyncTERM: an empty
+// list. Qodem falls over a phone book without an entry: none is written,
+// and an old one stays.
+TEST(OutputDataExport, AnEmptySelection) {
+  struct Case {
+    DataFormat format;
+    std::optional<std::string> file;
+  };
+  for (const Case& c : {Case{DataFormat::csv, csvHeader},
+                        Case{DataFormat::json, "{\"list\": \"zeb0101.lst\", \"entries\": [\r\n]}\r\n"},
+                        Case{DataFormat::syncTerm, ""}, Case{DataFormat::qodem, std::nullopt}}) {
+    for (bool old : {false, true}) {
+      DataExportRun run(c.format);
+      if (old) run.folder.write(run.fileName(), "oud\n");
+      DataExportWriter writer(run.state, c.format);
+      writer.open();
+      writer.finish();
+      const std::optional<std::string> expected = old && !c.file ? "oud\n" : c.file;
+      EXPECT_EQ(run.folder.read(run.fileName()), expected) << run.fileName();
+      EXPECT_EQ(run.folder.names(), expected ? std::vector<std::string>{run.fileName()} : std::vector<std::string>{})
+          << run.fileName();
+    }
   }
 }
 
@@ -309,7 +333,9 @@ TEST(OutputDataExport, ALinkKeepsPointingAtTheFileItNames) {
     EXPECT_TRUE(std::filesystem::is_symlink(run.folder.file(run.fileName())));
     EXPECT_EQ(run.folder.read("elders/lijst.dat"), run.folder.read(run.fileName()));
     EXPECT_NE(run.folder.read("elders/lijst.dat"), "oud\r\n");
-    EXPECT_EQ(run.folder.names(), (std::vector<std::string>{run.fileName(), "elders"}));
+    std::vector<std::string> names{run.fileName(), "elders"};
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(run.folder.names(), names);
     std::vector<std::string> elsewhere;
     for (const auto& e : std::filesystem::directory_iterator(run.folder.file("elders")))
       elsewhere.push_back(e.path().filename().string());
