@@ -52,6 +52,8 @@ const Mode telixMode{"PhoneDirectory", {}, telixAnswers(), "TELIX.FON", finished
 const Mode exportMode{"Report", {"EXPORT"}, exportAnswers, "KWARTEL.TXT", finishedRun};
 const Mode editorMode{"Editor", {"EDIT"}, editorAnswers, "PTTBASIS.NEW", finishedEditor};
 const Mode csvMode{"Csv", {"CSV"}, exportAnswers, "KWARTEL.CSV", finishedRun};
+const Mode syncTermMode{"SyncTerm", {"SYNCTERM"}, exportAnswers, "syncterm.lst", finishedRun};
+const Mode qodemMode{"Qodem", {"QODEM"}, exportAnswers, "fonebook.txt", finishedRun};
 
 std::string oldBytesOf(const std::string& output) { return "the user's old " + output + "\r\n\x1a"; }
 
@@ -153,7 +155,7 @@ struct RefusalCase {
 
 std::vector<RefusalCase> refusalCases() {
   std::vector<RefusalCase> cases;
-  for (const Mode& mode : {telixMode, exportMode, editorMode, csvMode})
+  for (const Mode& mode : {telixMode, exportMode, editorMode, csvMode, syncTermMode, qodemMode})
     for (const Obstacle& obstacle : obstacles)
       cases.push_back({std::string(mode.name) + obstacle.name, mode, obstacle});
   return cases;
@@ -295,6 +297,8 @@ INSTANTIATE_TEST_SUITE_P(Outputs, E2EFilesLink,
                                                     {"PhoneDirectory", {}, telixAnswers(), "TELIX.FON", finishedRun},
                                                     true},
                                            LinkCase{"DanglingReport", exportMode, true},
+                                           LinkCase{"SyncTerm", syncTermMode, false},
+                                           LinkCase{"DanglingQodem", qodemMode, true},
                                            LinkCase{"DanglingEditor", editorMode, true}),
                          caseName<LinkCase>);
 

@@ -68,6 +68,8 @@ const Scenario scenarios[] = {
     {"Report", {"EXPORT"}, exportAnswers, "KWARTEL.TXT", finishedRun},
     {"Csv", {"CSV"}, exportAnswers, "KWARTEL.CSV", finishedRun},
     {"Json", {"JSON"}, exportAnswers, "KWARTEL.JSON", finishedRun},
+    {"SyncTerm", {"SYNCTERM"}, exportAnswers, "syncterm.lst", finishedRun},
+    {"Qodem", {"QODEM"}, exportAnswers, "fonebook.txt", finishedRun},
     {"Editor", {"EDIT"}, editorAnswers, "PTTBASIS.NEW", finishedEditor},
 };
 
@@ -265,6 +267,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FullDiskCase{"PhoneDirectory", {}, telixAnswers, generatedList(400), "TELIX.FON"},
                       FullDiskCase{"Report", {"EXPORT"}, exportAnswers, generatedList(400), "KWARTEL.TXT"},
                       FullDiskCase{"Json", {"JSON"}, exportAnswers, generatedList(400), "KWARTEL.JSON"},
+                      FullDiskCase{"SyncTerm", {"SYNCTERM"}, exportAnswers, generatedList(400), "syncterm.lst"},
+                      FullDiskCase{"Qodem", {"QODEM"}, exportAnswers, generatedList(400), "fonebook.txt"},
                       FullDiskCase{"OfflineReport", {"OFFLINE"}, "", onAndOffLineList(200), "KWARTEL.TXT"}),
     caseName<FullDiskCase>);
 
@@ -476,6 +480,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SignalCase{"HangUpReport", {"EXPORT"}, exportManual, "KWARTEL.TXT", SIGHUP},
                       SignalCase{"InterruptCsv", {"CSV"}, exportManual, "KWARTEL.CSV", SIGINT},
                       SignalCase{"HangUpJson", {"JSON"}, exportManual, "KWARTEL.JSON", SIGHUP},
+                      SignalCase{"InterruptSyncTerm", {"SYNCTERM"}, exportManual, "syncterm.lst", SIGINT},
+                      SignalCase{"HangUpQodem", {"QODEM"}, exportManual, "fonebook.txt", SIGHUP},
                       SignalCase{"QuitPhoneDirectory", {}, telixManual, "TELIX.FON", SIGQUIT},
                       SignalCase{"User1Report", {"EXPORT"}, exportManual, "KWARTEL.TXT", SIGUSR1},
                       SignalCase{"User2PhoneDirectory", {}, telixManual, "TELIX.FON", SIGUSR2},
