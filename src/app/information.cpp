@@ -10,8 +10,9 @@ Usage: kwartel [OPTION]
 
 kwartel reads the BBS list ZEB*.LST in the current folder and writes the
 BBSes you choose into the phone directory of the Telix terminal program
-(TELIX.FON), into a readable report (KWARTEL.TXT) or data (CSV, JSON), or
-lets you edit the base-area table PTTBASIS.DAT. Its dialogue is in Dutch, on
+(TELIX.FON), into a readable report (KWARTEL.TXT), data (CSV, JSON) or the
+dialling list of SyncTERM or Qodem, or lets you edit the base-area table
+PTTBASIS.DAT. Its dialogue is in Dutch, on
 an 80x25 screen.
 
 Options (only the first parameter counts; it is upper-cased and searched for
@@ -20,6 +21,8 @@ these words in this order, so export, /Export and EXPORTX all work):
   EDIT         the base-area editor; writes PTTBASIS.NEW
   CSV          the dialogue, then the selection as data into KWARTEL.CSV
   JSON         the dialogue, then the selection as data into KWARTEL.JSON
+  SYNCTERM     the dialogue, then the selection as SyncTERM's list syncterm.lst
+  QODEM        the dialogue, then the selection as Qodem's phone book
   OFFLINE      a report of the off-line BBSes into KWARTEL.TXT, no dialogue
   EXPORT       the dialogue, then the selection as a report into KWARTEL.TXT
   anything else shows the usage screen
@@ -32,6 +35,8 @@ Files:
   TELIX.FON     the phone directory, in the Telix folder you name
   KWARTEL.TXT   the report (code page 437, CR LF line ends)
   KWARTEL.CSV, KWARTEL.JSON  the data of CSV and JSON (UTF-8)
+  syncterm.lst  SyncTERM's dialling list; open it with syncterm -b syncterm.lst
+  fonebook.txt  Qodem's phone book; L in Qodem's phone book (Alt-D) loads it
   PTTBASIS.NEW  the editor's result; rename it to PTTBASIS.DAT yourself
 An output is written beside the old file and takes its place only when it is
 complete; a symbolic link stays, and the file it leads to is replaced.

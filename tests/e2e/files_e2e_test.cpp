@@ -614,9 +614,27 @@ TEST(E2EFiles, HelpAndVersionNeedNoListTableOrTerminal) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out.rfind("kwartel - ", 0), 0u) << result.out;
-    for (const char* part :
-         {"Usage: kwartel [OPTION]", "EDIT", "OFFLINE", "EXPORT", "--version", "ZEB*.LST", "PTTBASIS.DAT", "TELIX.FON",
-          "KWARTEL.TXT", "PTTBASIS.NEW", "Enter", "Esc", "Ctrl-C", "Space bar", "Exit status", "130", "101"})
+    for (const char* part : {"Usage: kwartel [OPTION]",
+                             "EDIT",
+                             "OFFLINE",
+                             "EXPORT",
+                             "--version",
+                             "ZEB*.LST",
+                             "PTTBASIS.DAT",
+                             "TELIX.FON",
+                             "KWARTEL.TXT",
+                             "PTTBASIS.NEW",
+                             "SYNCTERM",
+                             "QODEM",
+                             "syncterm -b syncterm.lst",
+                             "fonebook.txt",
+                             "Enter",
+                             "Esc",
+                             "Ctrl-C",
+                             "Space bar",
+                             "Exit status",
+                             "130",
+                             "101"})
       EXPECT_TRUE(contains(result.out, part)) << part;
     for (char c : result.out) EXPECT_TRUE(c == '\n' || (c >= ' ' && c < 0x7f)) << "not plain text: " << int(c);
   }

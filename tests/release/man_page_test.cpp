@@ -90,6 +90,13 @@ TEST(ReleaseManPage, QuotesTheProgramTextsExactly) {
       "Konverteren ZEBlijst naar KWARTEL.CSV  (UTF-8)",
       "[Naar KWARTEL.CSV!]",
       "[Naar KWARTEL.JSON!]",
+      "[Exporteren naar syncterm.lst  (SyncTERM)]",
+      "[Exporteren naar fonebook.txt  (Qodem)]",
+      "Konverteren ZEBlijst naar syncterm.lst  (SyncTERM)",
+      "Konverteren ZEBlijst naar fonebook.txt  (Qodem)",
+      "[Naar syncterm.lst!]",
+      "[Naar fonebook.txt!]",
+      "syncterm -b syncterm.lst",
       "Runtime error",
       "KWARTEL_DRIVE_C",
       "ESCDELAY",
@@ -98,8 +105,9 @@ TEST(ReleaseManPage, QuotesTheProgramTextsExactly) {
       "iconv -f CP437 -t UTF-8 KWARTEL.TXT",
   };
   for (const char* text : texts) EXPECT_NE(result.out.find(text), std::string::npos) << "missing: " << text;
-  for (const char* option : {"EDIT", "EXPORT", "OFFLINE", "CSV", "JSON", "ZEB*.LST", "PTTBASIS.DAT", "TELIX.FON",
-                             "KWARTEL.TXT", "KWARTEL.CSV", "KWARTEL.JSON", "PTTBASIS.NEW"})
+  for (const char* option :
+       {"EDIT", "EXPORT", "OFFLINE", "CSV", "JSON", "SYNCTERM", "QODEM", "ZEB*.LST", "PTTBASIS.DAT", "TELIX.FON",
+        "KWARTEL.TXT", "KWARTEL.CSV", "KWARTEL.JSON", "syncterm.lst", "fonebook.txt", "PTTBASIS.NEW"})
     EXPECT_NE(result.out.find(option), std::string::npos) << "missing: " << option;
   for (const char* status : {"\n       0  ", "\n       1  ", "\n       130  ", "2, 3, 5, 100, 101", "\n       70  "})
     EXPECT_NE(result.out.find(status), std::string::npos) << "exit status not listed: " << status;
