@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,7 +67,7 @@ class OutputSyncTermSectionNames : public ::testing::TestWithParam<NamingCase> {
 TEST_P(OutputSyncTermSectionNames, NoTwoSectionsMatch) {
   SyncTermSectionNames names;
   std::vector<std::string> given;
-  for (const std::string& name : GetParam().names) given.push_back(names.take(name));
+  for (const std::string& name : GetParam().names) given.emplace_back(names.take(name));
   EXPECT_EQ(given, GetParam().sections);
 }
 
@@ -99,6 +101,39 @@ INSTANTIATE_TEST_SUITE_P(
         NamingCase{"CutMakesANewMatch",
                    {"Een naam van zevenentwinti (2)", name27, name27},
                    {"Een naam van zevenentwinti (2)", name27, name27.substr(0, 26) + " (3)"}}));
+
+// Many names, most of them more than once, in other capitals, long enough
+// to be cut and some already numbered, then so many more that the names
+// fill more than one block: the names given out are those of the rule
+// itself, taken the slow way, whatever the table's growth.
+TEST(OutputSyncTermSectionNames, ManyNamesAsTheRuleGivesThem) {
+  const std::vector<std::string> words = {"Hof", "STAD", "Molen", "dijk", "Een naam van zevenentwinti"};
+  std::set<std::string> taken;
+  auto folded = [](std::string name) {
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return name;
+  };
+  auto rule = [&](const std::string& name) {
+    if (taken.insert(folded(name)).second) return name;
+    for (int n = 2;; ++n) {
+      const std::string suffix = " (" + std::to_string(n) + ")";
+      std::string candidate = name.substr(0, 30 - suffix.size()) + suffix;
+      if (taken.insert(folded(candidate)).second) return candidate;
+    }
+  };
+  SyncTermSectionNames names;
+  unsigned seed = 1;
+  for (int i = 0; i < 130000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    std::string name = words[(seed >> 8) % words.size()];
+    if (i >= 6000) name = std::to_string((seed >> 4) % 90000) + " " + name;
+    if ((seed >> 12) % 3 == 0) name += words[(seed >> 16) % words.size()];
+    if ((seed >> 20) % 7 == 0) name = folded(name);
+    if ((seed >> 23) % 11 == 0) name += " (" + std::to_string((seed >> 26) % 40) + ")";
+    name = name.substr(0, 27);
+    ASSERT_EQ(names.take(name), rule(name)) << "name " << i << ": " << name;
+  }
+}
 
 }  // namespace
 }  // namespace kwartel
