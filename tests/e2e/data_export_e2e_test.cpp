@@ -82,14 +82,7 @@ sys.exit(1 if problems else 0)
 
 TEST(E2eDataExport, PythonReadsTheExampleBackAsTheReportHasIt) {
   if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
-  test::TempFolder folder;
-  test::copyExamples(folder, {"ZEB0101.LST", "PTTBASIS.DAT"});
-  for (const char* option : {"EXPORT", "CSV", "JSON"}) {
-    test::BinaryResult result = test::runBinary(KWARTEL_BINARY, {option}, folder.path(), exportAnswers);
-    ASSERT_EQ(result.exitCode, 0) << option << "\n" << result.err << result.out;
-  }
-  folder.write("read_back.py", readBack);
-  test::BinaryResult check = test::runBinary("/usr/bin/env", {"python3", "read_back.py"}, folder.path(), "");
+  test::BinaryResult check = test::readExampleBack({"EXPORT", "CSV", "JSON"}, exportAnswers, readBack);
   EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
   EXPECT_EQ(check.out, "same 9 entries\n") << check.err;
 }

@@ -132,34 +132,41 @@ sys.exit(1 if problems else 0)
 
 TEST(E2eDialerLists, ReadersOfTheirRulesReadTheExampleBackAsTheCsvHasIt) {
   if (std::system("command -v python3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
-  test::TempFolder folder;
-  test::copyExamples(folder, {"ZEB0101.LST", "PTTBASIS.DAT"});
-  for (const char* option : {"CSV", "SYNCTERM", "QODEM"}) {
-    test::BinaryResult result = test::runBinary(KWARTEL_BINARY, {option}, folder.path(), exportAnswers);
-    ASSERT_EQ(result.exitCode, 0) << option << "\n" << result.err << result.out;
-  }
-  folder.write("read_back.py", readBack);
-  test::BinaryResult check = test::runBinary("/usr/bin/env", {"python3", "read_back.py"}, folder.path(), "");
+  test::BinaryResult check = test::readExampleBack({"CSV", "SYNCTERM", "QODEM"}, exportAnswers, readBack);
   EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
   EXPECT_EQ(check.out, "same 9 entries\n") << check.err;
 }
 
-// The whole dialogue in a real terminal, the form on: Enter takes the
-// first BBS, A lets the rest go by themselves.
-TEST(E2eDialerListsTerminal, ASyncTermRunNamesItsFileOnTheBannerAndInTheSummary) {
-  if (!test::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+// A run of the bundled example in a real terminal (tmux, 80x25) with the
+// option given, brought through the dialogue with the form on to its first
+// BBS.
+class E2eDialerListsTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!test::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+    test::copyExamples(folder, {"ZEB0101.LST", "PTTBASIS.DAT"});
+  }
+  // False, with the screen on standard error, when a step did not show.
+  bool toTheForm(const std::string& option) {
+    if (!session.started()) return false;
+    test::startIn(session, folder.path(), std::string(KWARTEL_BINARY) + " " + option);
+    if (!session.waitForText("Type uw netnummer")) return false;
+    banner = session.screen(true);
+    session.send("020", true);
+    for (const char* key : {"Enter", "n", "Enter", "n", "n", "n", "n", "n", "j"}) session.send(key);
+    return session.waitForText("Grachtengordel BBS");
+  }
+
   test::TempFolder folder;
-  test::copyExamples(folder, {"ZEB0101.LST", "PTTBASIS.DAT"});
-  test::TmuxSession session(80, 25, "tmux-256color");
-  ASSERT_TRUE(session.started());
-  test::startIn(session, folder.path(), std::string(KWARTEL_BINARY) + " syncterm");
-  ASSERT_TRUE(session.waitForText("Type uw netnummer")) << session.screen();
+  test::TmuxSession session{80, 25, "tmux-256color"};
+  std::string banner;  // the first question's screen, with its colours
+};
+
+// Enter takes the first BBS, A lets the rest go by themselves.
+TEST_F(E2eDialerListsTerminal, ASyncTermRunNamesItsFileOnTheBannerAndInTheSummary) {
+  ASSERT_TRUE(toTheForm("syncterm")) << session.screen();
   // The label in bright yellow (93), the banner's white (97) after it.
-  std::string coloured = session.screen(true);
-  EXPECT_NE(coloured.find("\x1b[93m[Exporteren naar syncterm.lst  (SyncTERM)]\x1b[97m"), std::string::npos) << coloured;
-  session.send("020", true);
-  for (const char* key : {"Enter", "n", "Enter", "n", "n", "n", "n", "n", "j"}) session.send(key);
-  ASSERT_TRUE(session.waitForText("Grachtengordel BBS")) << session.screen();
+  EXPECT_NE(banner.find("\x1b[93m[Exporteren naar syncterm.lst  (SyncTERM)]\x1b[97m"), std::string::npos) << banner;
   session.send("Enter");
   ASSERT_TRUE(session.waitForText("De Zaanse Molen")) << session.screen();
   session.send("a");
@@ -179,18 +186,9 @@ TEST(E2eDialerListsTerminal, ASyncTermRunNamesItsFileOnTheBannerAndInTheSummary)
 
 // Esc on the form at the second BBS: the list holds the first, and the
 // short summary says so.
-TEST(E2eDialerListsTerminal, EscOnTheFormKeepsTheBbsesTakenSoFar) {
-  if (!test::haveTmux()) GTEST_SKIP() << "tmux is not installed";
-  test::TempFolder folder;
-  test::copyExamples(folder, {"ZEB0101.LST", "PTTBASIS.DAT"});
+TEST_F(E2eDialerListsTerminal, EscOnTheFormKeepsTheBbsesTakenSoFar) {
   folder.write("syncterm.lst", "[Oud]\n");
-  test::TmuxSession session(80, 25, "tmux-256color");
-  ASSERT_TRUE(session.started());
-  test::startIn(session, folder.path(), std::string(KWARTEL_BINARY) + " SyncTerm");
-  ASSERT_TRUE(session.waitForText("Type uw netnummer")) << session.screen();
-  session.send("020", true);
-  for (const char* key : {"Enter", "n", "Enter", "n", "n", "n", "n", "n", "j"}) session.send(key);
-  ASSERT_TRUE(session.waitForText("Grachtengordel BBS")) << session.screen();
+  ASSERT_TRUE(toTheForm("SyncTerm")) << session.screen();
   session.send("Space");
   ASSERT_TRUE(session.waitForText("De Zaanse Molen")) << session.screen();
   session.send("Escape");

@@ -488,6 +488,25 @@ inline std::size_t namesWhileWriting(const TempFolder& folder, std::size_t oldNa
 // In memory new files come without a name, as on a Linux disk.
 inline std::size_t namesWhileWriting(const MemoryFileSystem&, std::size_t oldNames) { return oldNames; }
 
+// The built program run once for each option in a folder with the bundled
+// example, each time with `keys`, then `script` run there by python3: the
+// script's result, or the first failed run's (its option before its
+// errors).
+inline BinaryResult readExampleBack(const std::vector<std::string>& options, const std::string& keys,
+                                    const std::string& script) {
+  TempFolder folder;
+  copyExamples(folder, {"ZEB0101.LST", "PTTBASIS.DAT"});
+  for (const std::string& option : options) {
+    BinaryResult result = runBinary(KWARTEL_BINARY, {option}, folder.path(), keys);
+    if (result.exitCode != 0) {
+      result.err = option + ": " + result.err;
+      return result;
+    }
+  }
+  folder.write("read_back.py", script);
+  return runBinary("/usr/bin/env", {"python3", "read_back.py"}, folder.path(), "");
+}
+
 // The screen lines of a scripted run's standard output.
 inline std::vector<std::string> outputLines(const std::string& out) {
   std::vector<std::string> lines;
