@@ -169,10 +169,6 @@ bool SyncTermSectionNames::numberedBefore(std::string_view folded) const {
   return base != notFound && nextNumber(base) > n;
 }
 
-bool SyncTermSectionNames::taken(std::string_view folded) const {
-  return find(folded) != notFound || numberedBefore(folded);
-}
-
 std::string_view SyncTermSectionNames::take(std::string_view name) {
   // SyncTERM reads no more of a name, so more could never tell two apart.
   name = name.substr(0, std::min(name.size(), nameLimit));
@@ -194,7 +190,9 @@ std::string_view SyncTermSectionNames::take(std::string_view name) {
     candidate_.append(digits, end);
     candidate_.push_back(')');
     fold(folded_, candidate_);
-    if (taken(folded_)) continue;
+    // With its whole base the name could only have been given out by this
+    // base, whose numbers from n on are still free.
+    if (find(folded_) != notFound || (!whole && numberedBefore(folded_))) continue;
     // A name with its whole base and a number below the base's next one
     // counts as given out without a place of its own: in a list of many
     // BBSes of one name, the numbered ones are most of the names. A cut

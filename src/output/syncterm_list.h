@@ -48,7 +48,6 @@ class SyncTermSectionNames {
   std::uint32_t find(std::string_view folded) const;
   std::uint32_t add(std::string_view folded);
   bool numberedBefore(std::string_view folded) const;
-  bool taken(std::string_view folded) const;
   std::string_view nameAt(std::uint32_t at) const;
   char* entryAt(std::uint32_t at) const;
   void grow();
