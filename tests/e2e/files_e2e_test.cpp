@@ -311,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, E2EFilesLink,
 constexpr uid_t otherUser = 4243;  // the one who plants the link; needs no account
 
 const Mode jsonMode{"Json", {"JSON"}, exportAnswers, "KWARTEL.JSON", finishedRun};
-const Mode everyOutput[] = {telixMode, exportMode, csvMode, jsonMode, editorMode};
+const Mode everyOutput[] = {telixMode, exportMode, csvMode, jsonMode, syncTermMode, qodemMode, editorMode};
 
 struct SharedLinkCase {
   std::string name;
