@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "console/scripted_backend.h"
+#include "support/spy_backend.h"
 #include "support/test_support.h"
 
 namespace kwartel {
@@ -139,38 +139,24 @@ TEST_P(AppDialerList, WritesTheSelectionByteForByteAndNamesTheFile) {
   EXPECT_EQ(screenRow(run.screen(), 9), std::string("Totaal gekonverteerd       : 9 [Naar ") + c.file + "!]");
 }
 
-// Scripted keys; row 6 each time the run told the back end it was busy.
-class WatchingBackend : public ConsoleBackend {
- public:
-  explicit WatchingBackend(std::string keys) : keys_(std::move(keys)) {}
-  int readKey(const ScreenBuffer& screen) override { return keys_.readKey(screen); }
-  void busy(const ScreenBuffer& screen) override {
-    std::string row = screenRow(screen, 6);
-    if (row.rfind("Konverteren", 0) == 0 && (headings.empty() || headings.back() != row)) headings.push_back(row);
-  }
-  void finish(const ScreenBuffer& screen) override { keys_.finish(screen); }
-  std::size_t keysLeft() const { return keys_.keysLeft(); }
-
-  std::vector<std::string> headings;  // each progress heading in turn
-
- private:
-  ScriptedBackend keys_;
-};
-
 TEST_P(AppDialerList, ProgressLinesNameTheFileAndItsProgram) {
   const DialerCase& c = GetParam();
   test::TempFolder folder;
   folder.write("ZEB1.LST", fixtureList);
   test::copyExamples(folder, {"PTTBASIS.DAT"});
   // The first entry is accepted on the form, A at the second turns it off.
-  WatchingBackend backend(test::reportDialogue('j') + "xa");
+  test::SpyBackend backend(test::reportDialogue('j') + "xa");
+  std::vector<std::string> headings;  // each progress heading in turn
+  backend.onBusy = [&headings](const ScreenBuffer& screen) {
+    std::string row = screenRow(screen, 6);
+    if (row.rfind("Konverteren", 0) == 0 && (headings.empty() || headings.back() != row)) headings.push_back(row);
+  };
   Console console(backend);
   PosixFileSystem files(folder.path());
   ASSERT_EQ(test::runWholeProgram(console, files, {c.option}, true, test::noEnvironment), 0);
   EXPECT_EQ(backend.keysLeft(), 0u);
-  EXPECT_EQ(backend.headings,
-            (std::vector<std::string>{std::string("Konverteren ZEBlijst naar ") + c.progressTarget,
-                                      std::string("Konverteren ZEB-lijst naar ") + c.progressTarget}));
+  EXPECT_EQ(headings, (std::vector<std::string>{std::string("Konverteren ZEBlijst naar ") + c.progressTarget,
+                                                std::string("Konverteren ZEB-lijst naar ") + c.progressTarget}));
   EXPECT_EQ(folder.read(c.file), *c.fixture);
 }
 
