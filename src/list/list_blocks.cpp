@@ -18,23 +18,30 @@ bool ListBlockReader::next(ListBlock& block) {
     return false;
   }
 
-  list_.readLine(block.lines[0]);
+  // Written out line by line: the run reads every entry through here.
+  BoundedText<255>* const lines = block.lines.data();
+  list_.readLine(lines[0]);
   console_.step();
   block.lineCount = 1;
+  block.ended = true;
+  if (lines[0].empty()) return true;
   // A read at the end of the list gives an empty line, which ends the block.
-  while (block.lineCount < ListBlock::maxLines && !block.lines[block.lineCount - 1].empty())
-    list_.readLine(block.lines[block.lineCount++]);
-  block.ended = block.lines[block.lineCount - 1].empty();
-  while (!block.ended) {
+  list_.readLine(lines[1]);
+  block.lineCount = 2;
+  if (lines[1].empty()) return true;
+  list_.readLine(lines[2]);
+  block.lineCount = 3;
+  if (lines[2].empty()) return true;
+  for (;;) {
     if (list_.atEnd()) {
+      block.ended = false;
       atEnd_ = true;
       return true;
     }
     list_.readLine(passedOver_);
     console_.step();
-    block.ended = passedOver_.empty();
+    if (passedOver_.empty()) return true;
   }
-  return true;
 }
 
 }  // namespace kwartel

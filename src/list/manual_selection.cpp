@@ -158,10 +158,6 @@ void drawManualFrame(RunState& state) {
   console.setForeground(colour::yellow);
 }
 
-bool showsManualSelection(const ConversionSettings& settings, const BbsEntry& entry) {
-  return settings.manualSelection && !settings.offlineReport && entry.selected;
-}
-
 ManualChoice askManualSelection(RunState& state, BbsEntry& entry) {
   Console& console = state.console;
   showEntry(console, entry);

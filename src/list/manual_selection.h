@@ -19,7 +19,9 @@ enum class ManualChoice {
 
 // Whether the form asks about `entry`: only while the user confirms by hand,
 // never in the off-line report, and only for an entry the rules selected.
-bool showsManualSelection(const ConversionSettings& settings, const BbsEntry& entry);
+inline bool showsManualSelection(const ConversionSettings& settings, const BbsEntry& entry) {
+  return settings.manualSelection && !settings.offlineReport && entry.selected;
+}
 
 // Shows `entry` and reads the user's key. N drops the entry and A turns the
 // form off for the rest of the run; putting back the progress screen after
