@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
+#include "support/spy_backend.h"
 #include "support/test_support.h"
 
 namespace kwartel {
@@ -9,26 +10,17 @@ namespace {
 using test::foregroundAt;
 using test::screenRow;
 
-// A back end that shows the screen while busy only when told to, and keeps
-// what it was shown.
-class ShowingBackend : public ConsoleBackend {
- public:
-  int readKey(const ScreenBuffer& screen) override {
-    shown.push_back(screenRow(screen, 7));
-    return 'x';
-  }
-  void busy(const ScreenBuffer& screen) override { shown.push_back(screenRow(screen, 7)); }
-  bool showsBusy() const override { return showing; }
-  void finish(const ScreenBuffer& screen) override { shown.push_back(screenRow(screen, 7)); }
-  bool showing = false;
-  std::vector<std::string> shown;
-};
-
 // The count drawn soon is on the screen whenever it is seen, as if every
 // value had been drawn: at a busy call that shows, a key, the end, and
 // before anything else is drawn (which then stands where it would have).
 TEST(ConsoleSoonNumber, IsDrawnWheneverTheScreenIsSeenAndNeverOtherwise) {
-  ShowingBackend backend;
+  test::SpyBackend backend("x");
+  std::vector<std::string> shown;  // row 7 each time the back end was handed the screen
+  auto keep = [&](const ScreenBuffer& screen) { shown.push_back(screenRow(screen, 7)); };
+  backend.onReadKey = keep;
+  backend.onBusy = keep;
+  backend.onFinish = keep;
+  backend.showingBusy = false;
   Console console(backend);
   console.gotoXY(1, 7);
   console.write("Aantal:");
@@ -36,18 +28,18 @@ TEST(ConsoleSoonNumber, IsDrawnWheneverTheScreenIsSeenAndNeverOtherwise) {
     console.showNumberSoon(9, 7, colour::yellow, count);
     console.busy();
   }
-  EXPECT_TRUE(backend.shown.empty()) << "no busy call showed the screen";
-  backend.showing = true;
+  EXPECT_TRUE(shown.empty()) << "no busy call showed the screen";
+  backend.showingBusy = true;
   console.showNumberSoon(9, 7, colour::yellow, 1001);
   console.busy();
-  EXPECT_EQ(backend.shown, std::vector<std::string>{"Aantal: 1001"});
+  EXPECT_EQ(shown, std::vector<std::string>{"Aantal: 1001"});
 
-  backend.showing = false;
+  backend.showingBusy = false;
   console.showNumberSoon(9, 7, colour::yellow, 1002);
   console.readKey();
   console.showNumberSoon(9, 7, colour::yellow, 1003);
   console.finish();
-  EXPECT_EQ(backend.shown, (std::vector<std::string>{"Aantal: 1001", "Aantal: 1002", "Aantal: 1003"}));
+  EXPECT_EQ(shown, (std::vector<std::string>{"Aantal: 1001", "Aantal: 1002", "Aantal: 1003"}));
 
   // What comes next is drawn after the number, in its colour, as when the
   // number had been drawn at once.

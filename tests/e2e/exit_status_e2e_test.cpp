@@ -16,8 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string examples = std::string(KWARTEL_SOURCE_DIR) + "/examples/";
-
 struct EndCase {
   const char* name;
   std::function<void(const test::TempFolder&)> prepare;
@@ -28,14 +26,9 @@ struct EndCase {
   std::string screenLine;  // the start of a line of the last screen
 };
 
-void exampleFiles(const test::TempFolder& folder) {
-  fs::copy_file(examples + "ZEB0101.LST", folder.file("ZEB0101.LST"));
-  fs::copy_file(examples + "PTTBASIS.DAT", folder.file("PTTBASIS.DAT"));
-}
+void exampleFiles(const test::TempFolder& folder) { test::copyExamples(folder, {"ZEB0101.LST", "PTTBASIS.DAT"}); }
 
-void onlyTheList(const test::TempFolder& folder) {
-  fs::copy_file(examples + "ZEB0101.LST", folder.file("ZEB0101.LST"));
-}
+void onlyTheList(const test::TempFolder& folder) { test::copyExamples(folder, {"ZEB0101.LST"}); }
 
 void withOldDirectory(const test::TempFolder& folder) {
   exampleFiles(folder);
@@ -72,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
     Ends, E2EExitStatus,
     ::testing::Values(
         EndCase{"no list",
-                [](const test::TempFolder& f) { fs::copy_file(examples + "PTTBASIS.DAT", f.file("PTTBASIS.DAT")); },
+                [](const test::TempFolder& f) { test::copyExamples(f, {"PTTBASIS.DAT"}); },
                 {},
                 "",
                 1,

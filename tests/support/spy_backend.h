@@ -2,6 +2,8 @@
 // A test double: keys from a string as in scripted mode, and a hook for
 // each call the console makes, which sees the screen as it was handed over
 // (before a key is read, when the program says it is busy, at the end).
+// Whether it shows the screen while busy is the test's to say, as a
+// terminal does (the default) or does not.
 
 #include <cstddef>
 #include <functional>
@@ -25,6 +27,7 @@ class SpyBackend : public ConsoleBackend {
   void busy(const ScreenBuffer& screen) override {
     if (onBusy) onBusy(screen);
   }
+  bool showsBusy() const override { return showingBusy; }
   void finish(const ScreenBuffer& screen) override {
     if (onFinish) onFinish(screen);
     keys_.finish(screen);
@@ -34,6 +37,7 @@ class SpyBackend : public ConsoleBackend {
   Hook onReadKey;
   Hook onBusy;
   Hook onFinish;
+  bool showingBusy = true;
 
  private:
   ScriptedBackend keys_;
