@@ -105,8 +105,6 @@ struct DialerCase {
   const char* progressTarget;  // behind "Konverteren ZEBlijst naar "
 };
 
-void PrintTo(const DialerCase& c, std::ostream* os) { *os << c.name; }
-
 const DialerCase dialers[] = {
     {"SyncTerm", "SYNCTERM", "syncterm.lst", &fixtureSyncTerm, "[Exporteren naar syncterm.lst  (SyncTERM)]",
      "syncterm.lst  (SyncTERM)"},
@@ -141,9 +139,9 @@ TEST_P(AppDialerList, WritesTheSelectionByteForByteAndNamesTheFile) {
 
 TEST_P(AppDialerList, ProgressLinesNameTheFileAndItsProgram) {
   const DialerCase& c = GetParam();
-  test::TempFolder folder;
-  folder.write("ZEB1.LST", fixtureList);
-  test::copyExamples(folder, {"PTTBASIS.DAT"});
+  test::MemoryFileSystem files;
+  files.write("ZEB1.LST", fixtureList);
+  test::copyExamples(files, {"PTTBASIS.DAT"});
   // The first entry is accepted on the form, A at the second turns it off.
   test::SpyBackend backend(test::reportDialogue('j') + "xa");
   std::vector<std::string> headings;  // each progress heading in turn
@@ -152,12 +150,11 @@ TEST_P(AppDialerList, ProgressLinesNameTheFileAndItsProgram) {
     if (row.rfind("Konverteren", 0) == 0 && (headings.empty() || headings.back() != row)) headings.push_back(row);
   };
   Console console(backend);
-  PosixFileSystem files(folder.path());
   ASSERT_EQ(test::runWholeProgram(console, files, {c.option}, true, test::noEnvironment), 0);
   EXPECT_EQ(backend.keysLeft(), 0u);
   EXPECT_EQ(headings, (std::vector<std::string>{std::string("Konverteren ZEBlijst naar ") + c.progressTarget,
                                                 std::string("Konverteren ZEB-lijst naar ") + c.progressTarget}));
-  EXPECT_EQ(folder.read(c.file), *c.fixture);
+  EXPECT_EQ(files.read(c.file), *c.fixture);
 }
 
 // ESC on the form answers the entry after those accepted: the file holds
@@ -215,8 +212,6 @@ struct WordCase {
   const char* option;
   const char* file;
 };
-
-void PrintTo(const WordCase& c, std::ostream* os) { *os << c.name; }
 
 class AppDialerOption : public ::testing::TestWithParam<WordCase> {};
 

@@ -10,6 +10,7 @@
 
 #include "output/qodem_phone_book.h"
 #include "output/syncterm_list.h"
+#include "support/named_case.h"
 
 namespace kwartel {
 namespace {
@@ -55,12 +56,10 @@ TEST(OutputDialerLists, BlanksOfEveryKindCountAsBlanks) {
 }
 
 struct NamingCase {
-  const char* label;
+  const char* name;
   std::vector<std::string> names;
   std::vector<std::string> sections;
 };
-
-void PrintTo(const NamingCase& c, std::ostream* os) { *os << c.label; }
 
 class OutputSyncTermSectionNames : public ::testing::TestWithParam<NamingCase> {};
 
