@@ -1,6 +1,7 @@
 #pragma once
-// What the tests share: a temporary working folder, file helpers, and a run
-// on a scripted console in that folder.
+// What the tests share: a temporary working folder, file helpers, the
+// examples, and a run on a scripted console with its files in memory or in
+// a temporary folder.
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
