@@ -46,7 +46,15 @@ struct WindowSize {
 };
 constexpr WindowSize sizes[] = {{300, 120}, {80, 25}, {79, 24}, {80, 24}};
 
-// The example list's entries forty times over, so the form never runs out.
+// The example list's entries this many times over. Each copy shows nine of
+// them on the form (the rules select no more), so the form has 1,800 to
+// show, and at most `mostKeys` are typed: the form never runs out, and the
+// signal never comes after the run has replaced the phone directory (in a
+// tight loop on a quiet machine, 25 ms are time enough to type 3,000 keys,
+// and the program, when it keeps up, takes one per entry).
+constexpr int copiesOfTheList = 200;
+constexpr int mostKeys = 1000;
+
 std::string longList() {
   test::TempFolder source;
   test::copyExamples(source, {"ZEB0101.LST"});
@@ -55,7 +63,7 @@ std::string longList() {
   for (int line = 0; line < 3; ++line) entries = list.find("\r\n", entries) + 2;
   std::string body = list.substr(entries);
   std::string result = list.substr(0, entries);
-  for (int i = 0; i < 40; ++i) result += body;
+  for (int i = 0; i < copiesOfTheList; ++i) result += body;
   return result;
 }
 
@@ -100,8 +108,8 @@ RunResult runOnce(const test::TempFolder& folder, std::mt19937& random) {
     auto signalAt =
         Clock::now() + std::chrono::microseconds(std::uniform_int_distribution<int>(0, latestSignalMs * 1000)(random));
     std::size_t next = std::uniform_int_distribution<std::size_t>(0, std::size(sizes) - 1)(random);
-    while (Clock::now() < signalAt) {
-      pty.type("x");
+    for (int typed = 0; Clock::now() < signalAt; ++typed) {
+      if (typed < mostKeys) pty.type("x");
       const WindowSize& size = sizes[next++ % std::size(sizes)];
       pty.resize(size.columns, size.rows);
       result.output += pty.read(0);
