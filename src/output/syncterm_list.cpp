@@ -154,17 +154,27 @@ std::uint32_t SyncTermSectionNames::add(std::string_view folded) {
   return at;
 }
 
+namespace {
+
+// Whether `folded` is "<base> (<n>)" with a number this class could have
+// given out (2 and up, no leading zero or sign): where its base ends, and n.
+bool numberedForm(std::string_view folded, std::size_t& open, std::uint32_t& n) {
+  if (folded.size() < 5 || folded.back() != ')') return false;
+  open = folded.rfind(" (");
+  if (open == std::string_view::npos) return false;
+  const std::string_view digits = folded.substr(open + 2, folded.size() - open - 3);
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+  return error == std::errc() && end == digits.data() + digits.size() && n >= 2 && digits.front() != '0';
+}
+
+}  // namespace
+
 // A name of the form "<base> (<n>)" whose whole base was kept was given out
 // when its base has gone past n.
 bool SyncTermSectionNames::numberedBefore(std::string_view folded) const {
-  if (folded.size() < 5 || folded.back() != ')') return false;
-  std::size_t open = folded.rfind(" (");
-  if (open == std::string_view::npos) return false;
-  const std::string_view digits = folded.substr(open + 2, folded.size() - open - 3);
+  std::size_t open = 0;
   std::uint32_t n = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-  // Only the numbers this class writes: 2 and up, no leading zero or sign.
-  if (error != std::errc() || end != digits.data() + digits.size() || n < 2 || digits.front() == '0') return false;
+  if (!numberedForm(folded, open, n)) return false;
   const std::uint32_t base = find(folded.substr(0, open));
   return base != notFound && nextNumber(base) > n;
 }
@@ -174,6 +184,9 @@ std::string_view SyncTermSectionNames::take(std::string_view name) {
   name = name.substr(0, std::min(name.size(), nameLimit));
   fold(folded_, name);
   candidate_.assign(name);
+  std::size_t open = 0;
+  std::uint32_t number = 0;
+  if (numberedForm(folded_, open, number)) ++numberedNames_;
   std::uint32_t base = find(folded_);
   if (base == notFound) {
     const bool numbered = numberedBefore(folded_);
@@ -190,9 +203,12 @@ std::string_view SyncTermSectionNames::take(std::string_view name) {
     candidate_.append(digits, end);
     candidate_.push_back(')');
     fold(folded_, candidate_);
-    // With its whole base the name could only have been given out by this
-    // base, whose numbers from n on are still free.
-    if (find(folded_) != notFound || (!whole && numberedBefore(folded_))) continue;
+    // The table holds a numbered name only as a name of the list or as a cut
+    // one, which is nameLimit long: one shorter, with the whole base, is new
+    // while the list has shown no numbered name. Nor could it have been given
+    // out by its base, whose numbers from n on are still free.
+    const bool listed = !whole || candidate_.size() == nameLimit || numberedNames_ > 0;
+    if ((listed && find(folded_) != notFound) || (!whole && numberedBefore(folded_))) continue;
     // A name with its whole base and a number below the base's next one
     // counts as given out without a place of its own: in a list of many
     // BBSes of one name, the numbered ones are most of the names. A cut

@@ -60,6 +60,7 @@ class SyncTermSectionNames {
   std::size_t used_ = 0;  // of the last block
   std::vector<Slot> slots_;
   std::size_t count_ = 0;
+  std::size_t numberedNames_ = 0;  // names asked for that look like "<base> (<n>)"
   std::string candidate_, folded_;
 };
 

@@ -107,30 +107,34 @@ INSTANTIATE_TEST_SUITE_P(
 // itself, taken the slow way, whatever the table's growth.
 TEST(OutputSyncTermSectionNames, ManyNamesAsTheRuleGivesThem) {
   const std::vector<std::string> words = {"Hof", "STAD", "Molen", "dijk", "Een naam van zevenentwinti"};
-  std::set<std::string> taken;
   auto folded = [](std::string name) {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return name;
   };
-  auto rule = [&](const std::string& name) {
-    if (taken.insert(folded(name)).second) return name;
-    for (int n = 2;; ++n) {
-      const std::string suffix = " (" + std::to_string(n) + ")";
-      std::string candidate = name.substr(0, 30 - suffix.size()) + suffix;
-      if (taken.insert(folded(candidate)).second) return candidate;
+  // With and without names in the list that look numbered themselves.
+  for (bool numberedInTheList : {true, false}) {
+    SCOPED_TRACE(numberedInTheList ? "numbered names in the list" : "no numbered names in the list");
+    std::set<std::string> taken;
+    auto rule = [&](const std::string& name) {
+      if (taken.insert(folded(name)).second) return name;
+      for (int n = 2;; ++n) {
+        const std::string suffix = " (" + std::to_string(n) + ")";
+        std::string candidate = name.substr(0, 30 - suffix.size()) + suffix;
+        if (taken.insert(folded(candidate)).second) return candidate;
+      }
+    };
+    SyncTermSectionNames names;
+    unsigned seed = 1;
+    for (int i = 0; i < 130000; ++i) {
+      seed = seed * 1103515245u + 12345u;
+      std::string name = words[(seed >> 8) % words.size()];
+      if (i >= 6000) name = std::to_string((seed >> 4) % 90000) + " " + name;
+      if ((seed >> 12) % 3 == 0) name += words[(seed >> 16) % words.size()];
+      if ((seed >> 20) % 7 == 0) name = folded(name);
+      if (numberedInTheList && (seed >> 23) % 11 == 0) name += " (" + std::to_string((seed >> 26) % 40) + ")";
+      name = name.substr(0, 27);
+      ASSERT_EQ(names.take(name), rule(name)) << "name " << i << ": " << name;
     }
-  };
-  SyncTermSectionNames names;
-  unsigned seed = 1;
-  for (int i = 0; i < 130000; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    std::string name = words[(seed >> 8) % words.size()];
-    if (i >= 6000) name = std::to_string((seed >> 4) % 90000) + " " + name;
-    if ((seed >> 12) % 3 == 0) name += words[(seed >> 16) % words.size()];
-    if ((seed >> 20) % 7 == 0) name = folded(name);
-    if ((seed >> 23) % 11 == 0) name += " (" + std::to_string((seed >> 26) % 40) + ")";
-    name = name.substr(0, 27);
-    ASSERT_EQ(names.take(name), rule(name)) << "name " << i << ": " << name;
   }
 }
 
