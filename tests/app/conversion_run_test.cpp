@@ -43,12 +43,7 @@ struct ConversionRun : test::InMemory {
     };
     folder.write("ZEB1.LST", list);
     state.listFile = "ZEB1.LST";
-    ConversionSettings& s = state.settings;
-    s.maxSpeed = 14400;
-    s.speedChoice = 4;
-    s.protocolChoice = 12;
-    s.emulationChoice = 6;
-    s.directoryFileName = "TELIX.FON";
+    test::takeDialogueDefaults(state.settings);
   }
   int convert() {
     try {

@@ -34,13 +34,8 @@ struct WayRun : test::InMemory {
     backend.onBusy = [this](const ScreenBuffer& screen) { busyCounts.push_back(test::screenRow(screen, 7)); };
     folder.write("ZEB1.LST", list);
     state.listFile = "ZEB1.LST";
-    ConversionSettings& s = state.settings;
-    s.outputMode = mode;
-    s.maxSpeed = 14400;
-    s.speedChoice = 4;
-    s.protocolChoice = 12;
-    s.emulationChoice = 6;
-    s.directoryFileName = "TELIX.FON";
+    test::takeDialogueDefaults(state.settings);
+    state.settings.outputMode = mode;
   }
   int convert() {
     try {

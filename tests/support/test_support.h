@@ -181,6 +181,16 @@ inline std::string selectionDefaults() {
          + "n";             // only BBSes with a keyword?
 }
 
+// The settings as the dialogue leaves them after its defaults (14400 Bps,
+// Zmodem, ANSI, TELIX.FON in the working folder), for runs that skip it.
+inline void takeDialogueDefaults(ConversionSettings& s) {
+  s.maxSpeed = 14400;
+  s.speedChoice = 4;
+  s.protocolChoice = 12;
+  s.emulationChoice = 6;
+  s.directoryFileName = "TELIX.FON";
+}
+
 // The dialogue of a run without option answered as a user who takes every
 // default, with 020 as the own area code (a known one); the Telix folder and
 // the answer to "confirm every BBS by hand?" as given. A run that meets an
