@@ -8,7 +8,7 @@ _kwartel() {
     local cur=${COMP_WORDS[COMP_CWORD]}
     COMPREPLY=()
     ((COMP_CWORD == 1)) || return 0
-    local words="EDIT CSV JSON OFFLINE EXPORT"
+    local words="EDIT CSV JSON SYNCTERM QODEM OFFLINE EXPORT"
     [[ $cur == [a-z]* ]] && words=${words,,}
     COMPREPLY=($(compgen -W "$words --help -h --version" -- "$cur"))
     return 0

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <set>
+#include <string>
 
 #include "support/test_support.h"
 #include "support/tmux_session.h"
@@ -40,16 +42,45 @@ TEST(ReleaseCompletion, OffersTheOptionWordsForTheFirstParameterOnly) {
     std::string words;
     std::string expected;
   } cases[] = {
-      {"nothing typed", "kwartel ''", "--help\n--version\n-h\nCSV\nEDIT\nEXPORT\nJSON\nOFFLINE\n"},
+      {"nothing typed", "kwartel ''", "--help\n--version\n-h\nCSV\nEDIT\nEXPORT\nJSON\nOFFLINE\nQODEM\nSYNCTERM\n"},
       {"a capital", "kwartel E", "EDIT\nEXPORT\n"},
       {"small letters", "kwartel ex", "export\n"},
-      {"small letters, several", "kwartel o", "offline\n"},
+      {"small letters, one", "kwartel o", "offline\n"},
+      {"the dialling lists", "kwartel S", "SYNCTERM\n"},
+      {"the dialling lists, small", "kwartel q", "qodem\n"},
       {"a dash", "kwartel -", "--help\n--version\n-h\n"},
       {"two dashes", "kwartel --v", "--version\n"},
       {"no such word", "kwartel X", ""},
       {"the second parameter", "kwartel EXPORT ''", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(offered(c.words), c.expected) << c.name;
+}
+
+// A word added to the program must reach the completion: the words that
+// --help lists as options are the words offered when nothing is typed.
+TEST(ReleaseCompletion, OffersEveryOptionWordThatHelpLists) {
+  if (!haveBash()) GTEST_SKIP() << "bash is not installed";
+  TempFolder folder;
+  BinaryResult help = runBinary(KWARTEL_BINARY, {"--help"}, folder.path(), "");
+  ASSERT_EQ(help.exitCode, 0) << help.err;
+  std::set<std::string> listed = {"--help", "--version", "-h"};
+  std::size_t at = help.out.find("\nOptions");
+  ASSERT_NE(at, std::string::npos) << help.out;
+  for (std::size_t end = help.out.find("\n\n", at); at < end;) {
+    std::size_t next = help.out.find('\n', at + 1);
+    std::string line = help.out.substr(at + 1, next - at - 1);
+    std::size_t word = line.find_first_not_of(' ');
+    std::size_t wordEnd = line.find(' ', word);
+    if (line.rfind("  ", 0) == 0 && word == 2 && wordEnd != std::string::npos) {
+      std::string candidate = line.substr(word, wordEnd - word);
+      if (candidate.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos) listed.insert(candidate);
+    }
+    at = next;
+  }
+  ASSERT_GT(listed.size(), 3u) << help.out;
+  std::string expected;
+  for (const auto& word : listed) expected += word + "\n";
+  EXPECT_EQ(offered("kwartel ''"), expected);
 }
 
 TEST(ReleaseCompletion, TabCompletesAnOptionWordInATerminal) {
