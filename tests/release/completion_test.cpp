@@ -61,23 +61,9 @@ TEST(ReleaseCompletion, OffersTheOptionWordsForTheFirstParameterOnly) {
 TEST(ReleaseCompletion, OffersEveryOptionWordThatHelpLists) {
   if (!haveBash()) GTEST_SKIP() << "bash is not installed";
   TempFolder folder;
-  BinaryResult help = runBinary(KWARTEL_BINARY, {"--help"}, folder.path(), "");
-  ASSERT_EQ(help.exitCode, 0) << help.err;
   std::set<std::string> listed = {"--help", "--version", "-h"};
-  std::size_t at = help.out.find("\nOptions");
-  ASSERT_NE(at, std::string::npos) << help.out;
-  for (std::size_t end = help.out.find("\n\n", at); at < end;) {
-    std::size_t next = help.out.find('\n', at + 1);
-    std::string line = help.out.substr(at + 1, next - at - 1);
-    std::size_t word = line.find_first_not_of(' ');
-    std::size_t wordEnd = line.find(' ', word);
-    if (line.rfind("  ", 0) == 0 && word == 2 && wordEnd != std::string::npos) {
-      std::string candidate = line.substr(word, wordEnd - word);
-      if (candidate.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos) listed.insert(candidate);
-    }
-    at = next;
-  }
-  ASSERT_GT(listed.size(), 3u) << help.out;
+  for (const auto& word : helpOptionWords(folder.path())) listed.insert(word);
+  ASSERT_GT(listed.size(), 3u) << "--help lists no option words";
   std::string expected;
   for (const auto& word : listed) expected += word + "\n";
   EXPECT_EQ(offered("kwartel ''"), expected);

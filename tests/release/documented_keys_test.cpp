@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "support/test_support.h"
@@ -69,6 +70,59 @@ TEST(ReleaseDocumentedKeys, EveryKeyStringConvertsTheExampleTwice) {
         EXPECT_EQ(result.exitCode, 0) << night << "\n" << result.err << result.out;
         EXPECT_EQ(result.err, "") << night;
         EXPECT_NE(result.out.find("ZEBlijst is gekonverteerd!"), std::string::npos) << night << "\n" << result.out;
+      }
+    }
+  }
+}
+
+// The words of capitals in the header of the table of questions per mode
+// (from its "question" line down to the row of question 1), beside the
+// phone directory's file name.
+std::set<std::string> tableModes(const std::string& text, const std::string& header) {
+  std::set<std::string> modes;
+  const std::size_t start = text.find(header);
+  const std::size_t end = text.find("own area code", start);
+  if (start == std::string::npos || end == std::string::npos) return modes;
+  std::string word;
+  for (std::size_t at = start; at <= end; ++at) {
+    if (text[at] >= 'A' && text[at] <= 'Z') {
+      word += text[at];
+      continue;
+    }
+    if (word.size() > 1 && word != "TELIX" && word != "FON") modes.insert(word);
+    word.clear();
+  }
+  return modes;
+}
+
+// The table's other column stands for every mode with the dialogue but
+// without the phone directory's questions, and the keys given for one of
+// them serve each.
+TEST(ReleaseDocumentedKeys, TheTableNamesEveryModeItsKeysServe) {
+  TempFolder scratch;
+  std::set<std::string> dialogueModes;
+  for (const auto& word : helpOptionWords(scratch.path()))
+    if (word != "EDIT" && word != "OFFLINE") dialogueModes.insert(word);
+  ASSERT_GE(dialogueModes.size(), 3u) << "--help lists too few option words";
+  const struct {
+    const char* name;
+    std::string text;
+    const char* header;
+  } documents[] = {{"README.md", sourceBytes("README.md"), "| # | question |"},
+                   {"doc/kwartel.1", asShown(sourceBytes("doc/kwartel.1")), " #  question "}};
+  for (const auto& document : documents) {
+    SCOPED_TRACE(document.name);
+    const std::set<std::string> modes = tableModes(document.text, document.header);
+    EXPECT_EQ(modes, dialogueModes);
+    for (const Documented& run : documentedRuns(document.text)) {
+      if (run.mode.empty()) continue;
+      for (const std::string& mode : modes) {
+        SCOPED_TRACE(keysTitle(run.keys) + " " + mode);
+        TempFolder folder;
+        copyExamples(folder, {"ZEB0101.LST", "PTTBASIS.DAT"});
+        BinaryResult result = runBinary(KWARTEL_BINARY, {mode}, folder.path(), run.keys);
+        EXPECT_EQ(result.exitCode, 0) << result.err << result.out;
+        EXPECT_NE(result.out.find("ZEBlijst is gekonverteerd!"), std::string::npos) << result.out;
       }
     }
   }

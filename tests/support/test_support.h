@@ -475,6 +475,27 @@ inline BinaryResult runBinary(const std::string& program, const std::vector<std:
   return result;
 }
 
+// The option words (EDIT, CSV, ...) that the built program's --help lists,
+// in its order; empty when --help fails.
+inline std::vector<std::string> helpOptionWords(const std::string& folder) {
+  BinaryResult help = runBinary(KWARTEL_BINARY, {"--help"}, folder, "");
+  std::vector<std::string> words;
+  std::size_t at = help.out.find("\nOptions");
+  if (help.exitCode != 0 || at == std::string::npos) return words;
+  const std::size_t end = help.out.find("\n\n", at);
+  while (at < end) {
+    const std::size_t next = help.out.find('\n', at + 1);
+    const std::string line = help.out.substr(at + 1, next - at - 1);
+    const std::size_t wordEnd = line.find(' ', 2);
+    if (line.size() > 2 && line.compare(0, 2, "  ") == 0 && line[2] != ' ' && wordEnd != std::string::npos) {
+      std::string word = line.substr(2, wordEnd - 2);
+      if (word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos) words.push_back(word);
+    }
+    at = next;
+  }
+  return words;
+}
+
 // Why the program cannot make a new file without a name in `folder` (its
 // file system has no O_TMPFILE, or there is no /proc to name it by), ""
 // when it can. Asked of the system itself, not of the program's file layer,
