@@ -1,4 +1,4 @@
-# cmake -DMANIFEST=build/install_manifest.txt -P cmake/uninstall.cmake
+# cmake -DMANIFEST=build/installed_files.txt -P cmake/uninstall.cmake
 # Removes every file the last install listed, and the folders of kwartel's
 # own documentation once they are empty; a file already gone is passed over.
 if(NOT EXISTS "${MANIFEST}")

@@ -167,7 +167,7 @@ installed_files() {  # prefix
 # it runs, stripped too) converting the example to the same files as the
 # build; then the uninstall target leaves no file behind.
 install_pass() {
-  local prefix status=0 strip file left
+  local prefix stage status=0 strip file left
   for strip in "" --strip; do
     prefix=$(mktemp -d)
     cmake --install "$root/build" --prefix "$prefix" $strip >/dev/null || status=1
@@ -180,12 +180,18 @@ install_pass() {
     MANWIDTH=80 MANPAGER=cat man -l "$prefix/share/man/man1/kwartel.1" | grep -q "EXIT STATUS" ||
       { echo "man -l cannot show the installed page"; status=1; }
     same_as_build "$prefix/bin/kwartel" "the program installed with cmake --install $strip" || status=1
+    # A staged install in between (DESTDIR, as cpack makes one) is not the
+    # one to remove. Its prefix is no real folder, so that an uninstall of
+    # the wrong files cannot touch the machine's own.
+    stage=$(mktemp -d)
+    DESTDIR=$stage cmake --install "$root/build" --prefix /kwartel-staged >/dev/null || status=1
     cmake --build "$root/build" --target uninstall >/dev/null || { echo "the uninstall target failed"; status=1; }
     left=$(find "$prefix" -type f)
     [ -z "$left" ] || { echo "left after uninstall ($strip):"; echo "$left"; status=1; }
-    rm -rf "$prefix"
+    [ -f "$stage/kwartel-staged/bin/kwartel" ] || { echo "the uninstall target removed the staged install"; status=1; }
+    rm -rf "$prefix" "$stage"
   done
-  tally="as built and --strip: files, man page, same files as the build, uninstall"
+  tally="as built and --strip: files, man page, same files as the build, uninstall after a staged install"
   return "$status"
 }
 
