@@ -218,6 +218,14 @@ package_pass() {
   local depends
   depends=$(dpkg-deb -f "$deb" Depends)
   [[ $depends == *libc6* && $depends == *libncursesw6* ]] || { echo "dependencies not found: '$depends'"; status=1; }
+  # The description names every output that --help lists as an option word
+  # of its own (the report, the editor and the off-line report aside).
+  local description word
+  description=$(dpkg-deb -f "$deb" Description)
+  for word in $("$root/build/kwartel" --help | sed -n '/^Options/,/^$/s/^  \([A-Z][A-Z]*\) .*/\1/p'); do
+    case $word in EDIT | EXPORT | OFFLINE) continue ;; esac
+    grep -qi "\b$word\b" <<<"$description" || { echo "the package's description does not name $word"; status=1; }
+  done
   local contents
   contents=$(dpkg-deb -c "$deb")
   for file in $(installed_files ./usr); do
