@@ -4,12 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "app/parallel_conversion.h"
 #include "console/prompts.h"
 #include "list/line_speeds.h"
 #include "list/list_blocks.h"
 #include "list/manual_selection.h"
 #include "list/process_entry.h"
 #include "platform/dos_text.h"
+#include "platform/dos_text_blocks.h"
 #include "platform/file_error.h"
 #include "platform/program_end.h"
 
@@ -38,6 +40,7 @@ struct Conversion {
   const OutputKind& kind;
   std::unique_ptr<OutputWriter> output;
   std::unique_ptr<DosTextReader> list;
+  File* listFile = nullptr;  // the file `list` reads, also read at offsets
 };
 
 // The list as the reader sees it, each read also a number of steps of the
@@ -51,6 +54,12 @@ class ListFileReadInSteps : public File {
     console_.step(static_cast<int>(got / bytesPerStep));
     return status;
   }
+  // The pieces read on other threads take their steps when the run takes
+  // them.
+  IoStatus readAt(std::uint64_t offset, void* buffer, std::size_t n, std::size_t& got) override {
+    return file_->readAt(offset, buffer, n, got);
+  }
+  bool canReadAt() const override { return file_->canReadAt(); }
   IoStatus write(const void* buffer, std::size_t n) override { return file_->write(buffer, n); }
   IoStatus seek(std::uint64_t position) override { return file_->seek(position); }
   IoStatus size(std::uint64_t& bytes) override { return file_->size(bytes); }
@@ -68,8 +77,9 @@ void openList(Conversion& run) {
   IoStatus status;
   auto file = state.files.open(state.listFile, OpenMode::read, status);
   if (!file) throw fileError(FileAccess::reading, "opening the BBS list failed", state.listFile, status);
-  run.list = std::make_unique<DosTextReader>(std::make_unique<ListFileReadInSteps>(std::move(file), state.console),
-                                             state.listFile);
+  auto inSteps = std::make_unique<ListFileReadInSteps>(std::move(file), state.console);
+  run.listFile = inSteps.get();
+  run.list = std::make_unique<DosTextReader>(std::move(inSteps), state.listFile);
 }
 
 // An entry read from no list line, as the Telix run reads one before and
@@ -143,9 +153,8 @@ ManualChoice confirmByHand(Conversion& run, BbsEntry& entry) {
 // named; a block the list's end cuts off after its second description line
 // is shown on the form but never counted. False when the user stopped the
 // run on the manual selection form.
-bool readWholeList(Conversion& run) {
+bool readBlocks(Conversion& run, ListBlockReader& blocks) {
   RunState& state = run.state;
-  ListBlockReader blocks(*run.list, state.console);
   ListBlock block;
   while (blocks.next(block)) {
     EntryVerdict verdict = processEntry(state.settings, state.baseAreas, block);
@@ -157,6 +166,67 @@ bool readWholeList(Conversion& run) {
     if (entry.selected) writeQualifyingEntry(run, entry);
   }
   return true;
+}
+
+// The list file for a second reader after the pieces: the run's own reader
+// keeps it and closes it.
+class BorrowedFile : public File {
+ public:
+  explicit BorrowedFile(File& file) : file_(file) {}
+  IoStatus read(void* buffer, std::size_t n, std::size_t& got) override { return file_.read(buffer, n, got); }
+  IoStatus write(const void* buffer, std::size_t n) override { return file_.write(buffer, n); }
+  IoStatus seek(std::uint64_t position) override { return file_.seek(position); }
+  IoStatus size(std::uint64_t& bytes) override { return file_.size(bytes); }
+  IoStatus sync() override { return file_.sync(); }
+  IoStatus close() override { return {}; }
+
+ private:
+  File& file_;
+};
+
+[[noreturn]] void listReadFailed(RunState& state, const IoStatus& status) {
+  throw fileError(FileAccess::reading, "reading a text line", state.listFile, status);
+}
+
+// A long list in pieces on several threads (parallel_conversion.h), the
+// entries written here in list order; what lies beyond the last piece is
+// read here as on one thread.
+void readInPieces(Conversion& run, const PieceReading& how) {
+  RunState& state = run.state;
+  File& file = *run.listFile;
+  IoStatus status;
+  const LineEnd lineEnd = lineEndOfFile(file, status);
+  if (!status.ok()) listReadFailed(state, status);
+  const std::optional<std::uint64_t> rest = readListInPieces(
+      file, state.listFile, lineEnd, state.settings, state.baseAreas, how,
+      [&run](ListPiece& piece) {
+        run.state.counters += piece.counts;
+        for (const EntryVerdict& verdict : piece.toWrite) writeQualifyingEntry(run, verdict.entry);
+        run.state.console.step(static_cast<int>(std::min<std::uint64_t>(piece.steps, Console::stepsPerTurn)));
+      },
+      [&state] { state.console.busy(); });
+  if (!rest) return;
+  status = file.seek(*rest);
+  if (!status.ok()) listReadFailed(state, status);
+  DosTextReader tail(std::make_unique<BorrowedFile>(file), state.listFile, DosTextReader::defaultBufferSize, lineEnd);
+  ListBlockReader blocks(tail, &state.console, *rest > 0);
+  readBlocks(run, blocks);
+}
+
+bool readWholeList(Conversion& run, std::optional<PieceReading> how) {
+  RunState& state = run.state;
+  std::uint64_t bytes = 0;
+  // The manual form asks on this thread, entry by entry: never in pieces.
+  if (state.settings.manualSelection && !state.settings.offlineReport) how.reset();
+  if (!how && run.listFile->size(bytes).ok())
+    how = pieceReadingFor(bytes, state.settings, *run.listFile,
+                          state.environment ? state.environment("KWARTEL_THREADS") : std::nullopt);
+  if (how) {
+    readInPieces(run, *how);
+    return true;  // the manual form, which alone can stop a run, reads on one thread
+  }
+  ListBlockReader blocks(*run.list, state.console);
+  return readBlocks(run, blocks);
 }
 
 void finishOutput(Conversion& run) {
@@ -239,16 +309,24 @@ void writeProgressHeading(Console& console, const OutputKind& kind, std::string_
   console.lineEnd();
 }
 
-void runConversion(RunState& state) {
+namespace {
+
+[[noreturn]] void convert(RunState& state, const std::optional<PieceReading>& pieces) {
   const OutputKind& kind = outputKind(state.settings.outputMode);
   Conversion run{state, kind, kind.create(state), nullptr};
   // The entries compare their descriptions with the keyword in capitals.
   upperCaseInPlace(state.settings.keyword);
   prepare(run);
-  bool complete = readWholeList(run);
+  bool complete = readWholeList(run, pieces);
   finishOutput(run);
   if (!complete) showShortSummary(state);
   showSummary(state, kind);
 }
+
+}  // namespace
+
+void runConversion(RunState& state) { convert(state, std::nullopt); }
+
+void runConversion(RunState& state, const PieceReading& pieces) { convert(state, pieces); }
 
 }  // namespace kwartel

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "app/parallel_conversion.h"
 #include "list/run_state.h"
 #include "output/output_writer.h"
 
@@ -9,6 +10,9 @@ namespace kwartel {
 
 // Reads the whole list, writes the output, shows the summary; never returns.
 [[noreturn]] void runConversion(RunState& state);
+// The same with the list read in pieces as `pieces` says, whatever its
+// length: for the tests that compare it with the reading on one thread.
+[[noreturn]] void runConversion(RunState& state, const PieceReading& pieces);
 
 // The two progress lines of a run ("Konverteren ..." and "Aantal:"), naming
 // the list as `listWord` and the output as its kind names it.

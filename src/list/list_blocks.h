@@ -36,7 +36,12 @@ struct ListBlock {
 // description lines an entry is read with take none.
 class ListBlockReader {
  public:
-  ListBlockReader(DosTextReader& list, Console& console) : list_(list), console_(console) {}
+  ListBlockReader(DosTextReader& list, Console& console) : ListBlockReader(list, &console, false) {}
+  // A piece of the list read apart: with no console on a worker thread (it
+  // takes no steps), and `atBlockStart` when the piece starts right after
+  // an empty line, so that its first line starts a block.
+  ListBlockReader(DosTextReader& list, Console* console, bool atBlockStart)
+      : list_(list), console_(console), headerRead_(atBlockStart) {}
 
   // The next block; false at the end of the list. The first call passes
   // over the header.
@@ -44,10 +49,13 @@ class ListBlockReader {
 
  private:
   DosTextReader& list_;
-  Console& console_;
+  Console* console_;
   bool headerRead_ = false;
   bool atEnd_ = false;
   BoundedText<255> passedOver_;
+  void step() {
+    if (console_ != nullptr) console_->step();
+  }
 };
 
 }  // namespace kwartel

@@ -23,7 +23,27 @@ struct RunCounters {
   std::uint64_t processorCalls = 0;  // entries read, the Telix run's two on no line included
   // Entry lines that held one of the excluded texts (" [1 BBS geboycot]").
   std::uint64_t excludedCount = 0;
+
+  bool operator==(const RunCounters&) const = default;
+
+  // Adds the counters of a part of the run (a piece of the list read on
+  // another thread).
+  RunCounters& operator+=(const RunCounters& more) {
+    totalCount += more.totalCount;
+    writtenCount += more.writtenCount;
+    newCount += more.newCount;
+    changedCount += more.changedCount;
+    offlineCount += more.offlineCount;
+    nameChangeCount += more.nameChangeCount;
+    baseAreaCount += more.baseAreaCount;
+    not24hCount += more.not24hCount;
+    for (std::size_t k = 0; k < speedClassCount.size(); ++k) speedClassCount[k] += more.speedClassCount[k];
+    processorCalls += more.processorCalls;
+    excludedCount += more.excludedCount;
+    return *this;
+  }
 };
+static_assert(sizeof(RunCounters) == (speedChoices + 11) * sizeof(std::uint64_t), "operator+= adds every counter");
 
 // What one entry adds to the run's counters: one to the count of its
 // status (if any), to the class of its fastest flag (if any), to the

@@ -14,6 +14,7 @@ constexpr char lineFeed = 10;
 // The four bytes before a place and the one at it decide; the search reads
 // its windows overlapping by this much.
 constexpr std::uint64_t lookBehind = 4;
+constexpr std::size_t firstSearchWindow = 4 * 1024;
 constexpr std::size_t searchWindow = 64 * 1024;
 
 class BytesFile : public File {
@@ -76,7 +77,9 @@ std::optional<std::uint64_t> findBlockStart(File& file, std::uint64_t from, std:
                                             IoStatus& status) {
   status = {};
   from = std::max<std::uint64_t>(from, 1);
-  std::vector<char> window(searchWindow);
+  // A block start is mostly a few lines on: a small read first, larger
+  // ones when the blocks are long.
+  std::vector<char> window(firstSearchWindow);
   std::uint64_t at = from;
   while (at - from <= limit) {
     const std::uint64_t base = at > lookBehind ? at - lookBehind : 0;
@@ -87,8 +90,23 @@ std::optional<std::uint64_t> findBlockStart(File& file, std::uint64_t from, std:
     for (; at < base + got && at - from <= limit; ++at)
       if (startsAfterEmptyLine(bytes, base, at, lineEnd)) return at;
     if (got < window.size()) return std::nullopt;  // the end of the data
+    if (window.size() < searchWindow) window.resize(window.size() * 2);
   }
   return std::nullopt;
+}
+
+LineEnd lineEndOfFile(File& file, IoStatus& status) {
+  status = {};
+  std::vector<char> window(searchWindow);
+  for (std::uint64_t at = 0;;) {
+    std::size_t got = 0;
+    status = file.readAt(at, window.data(), window.size(), got);
+    if (!status.ok()) break;
+    if (std::optional<LineEnd> decided = lineEndOf(std::string_view(window.data(), got))) return *decided;
+    if (got < window.size()) break;
+    at += got;
+  }
+  return LineEnd::carriageReturn;
 }
 
 std::unique_ptr<DosTextReader> readerOfBytes(std::string_view bytes, std::string name, LineEnd lineEnd) {

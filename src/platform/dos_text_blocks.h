@@ -31,6 +31,11 @@ bool startsAfterEmptyLine(std::string_view bytes, std::uint64_t base, std::uint6
 std::optional<std::uint64_t> findBlockStart(File& file, std::uint64_t from, std::uint64_t limit, LineEnd lineEnd,
                                             IoStatus& status);
 
+// The line end of the whole file as DosTextReader decides it (lineEndOf
+// over its first bytes), read with readAt; the DOS rules when the file holds
+// no line end at all, and with `status` set when a read fails.
+LineEnd lineEndOfFile(File& file, IoStatus& status);
+
 // A reader of lines over bytes in memory (a piece read apart), with the
 // line end already decided; it reads as a DosTextReader over a file that
 // holds just these bytes. The bytes must outlive the reader.

@@ -1,5 +1,6 @@
 #include "platform/ordered_work.h"
 
+#include <pthread.h>
 #include <sched.h>
 #include <signal.h>
 
@@ -49,6 +50,9 @@ struct OrderedWork::Shared {
   std::vector<std::thread> workers;
 
   void work() {
+#ifdef __linux__
+    pthread_setname_np(pthread_self(), "kwartel-worker");
+#endif
     std::unique_lock lock(mutex);
     for (;;) {
       Slot* next = nullptr;

@@ -1,0 +1,290 @@
+// The list read in pieces on several threads against the reading on one
+// thread, the reference: the same files, screens, counts and exit codes for
+// generated and hostile lists, pieces of a few bytes to megabytes, 1 to 8
+// threads. Built also with ThreadSanitizer (scripts/test.sh).
+
+#include <random>
+
+#include "app/conversion_run.h"
+#include "console/scripted_backend.h"
+#include "output/telix_directory.h"
+#include "platform/posix_file_system.h"
+#include "platform/program_end.h"
+#include "support/failing_file_system.h"
+#include "support/test_support.h"
+
+namespace kwartel {
+namespace {
+
+using test::screenRow;
+
+// Keys from a string; the count at (9,7) each time the run said it was
+// busy, and an interrupt at the busy call numbered `interruptAt`.
+class CountingBackend : public ConsoleBackend {
+ public:
+  int readKey(const ScreenBuffer& screen) override { return keys_.readKey(screen); }
+  void busy(const ScreenBuffer& screen) override {
+    counts.push_back(screenRow(screen, 7));
+    if (++busyCalls == interruptAt) throw ProgramEnd{exitInterrupted, ""};
+  }
+  void finish(const ScreenBuffer& screen) override { keys_.finish(screen); }
+
+  std::vector<std::string> counts;
+  long busyCalls = 0;
+  long interruptAt = 0;
+
+ private:
+  ScriptedBackend keys_{""};
+};
+
+struct Settings {
+  const char* what;
+  OutputMode mode;
+  void (*adjust)(ConversionSettings&);
+};
+
+// clang-format off
+const Settings settingsCases[] = {
+    {"Telix, the default answers", OutputMode::telixDirectory, [](ConversionSettings&) {}},
+    {"report", OutputMode::textExport, [](ConversionSettings&) {}},
+    {"off-line report", OutputMode::textExport, [](ConversionSettings& s) { s.offlineReport = true; }},
+    {"CSV", OutputMode::csvExport, [](ConversionSettings&) {}},
+    {"JSON, keyword marked", OutputMode::jsonExport, [](ConversionSettings& s) { s.keyword = "fido"; s.markKeyword = true; }},
+    {"Telix, only the keyword, 24 hours, base area", OutputMode::telixDirectory, [](ConversionSettings& s) {
+       s.keyword = "FIDO"; s.onlyKeyword = true; s.only24Hours = true; s.onlyBaseArea = true; s.ownAreaRow = 1; }},
+};
+// clang-format on
+
+std::string outputName(const ConversionSettings& s) {
+  switch (s.outputMode) {
+    case OutputMode::telixDirectory: return "TELIX.FON";
+    case OutputMode::textExport: return "KWARTEL.TXT";
+    case OutputMode::csvExport: return "KWARTEL.CSV";
+    case OutputMode::jsonExport: return "KWARTEL.JSON";
+  }
+  return "";
+}
+
+struct Outcome {
+  int exitCode = -1;
+  std::string message;
+  std::string output;
+  std::vector<std::string> screen;
+  RunCounters counters;
+  std::vector<std::string> shownCounts;  // the progress counts, each once
+  std::vector<std::string> names;        // the folder's files afterwards
+};
+
+// One run of `list` as the dialogue's answers leave it; in pieces when
+// `pieces` is given. `failAt`: the file operation that fails, if any.
+Outcome convert(const std::string& list, const Settings& settings, std::optional<PieceReading> pieces, long failAt = 0,
+                long interruptAt = 0) {
+  test::TempFolder folder;
+  folder.write("ZEB1.LST", list);
+  PosixFileSystem real(folder.path());
+  FailingFileSystem files(real);
+  CountingBackend backend;
+  backend.interruptAt = interruptAt;
+  Console console(backend);
+  RunState state(console, files);
+  state.listFile = "ZEB1.LST";
+  ConversionSettings& s = state.settings;
+  s.outputMode = settings.mode;
+  s.maxSpeed = 14400;
+  s.speedChoice = 4;
+  s.protocolChoice = 12;
+  s.emulationChoice = 6;
+  s.directoryFileName = "TELIX.FON";
+  s.typedAreaCode = "020";
+  state.baseAreas.rowCount = 1;
+  state.baseAreas.rows[1].slots = {20, 75, 299};
+  settings.adjust(s);
+  files.failAt(failAt);
+  Outcome outcome;
+  try {
+    if (pieces)
+      runConversion(state, *pieces);
+    else
+      runConversion(state);
+  } catch (const ProgramEnd& end) {
+    outcome.exitCode = end.exitCode;
+    outcome.message = end.message;
+  } catch (const RuntimeError& error) {
+    outcome.exitCode = error.code;
+    outcome.message = error.message();
+  }
+  outcome.output = folder.read(outputName(s)).value_or("<none>");
+  for (int row = 1; row <= 25; ++row) outcome.screen.push_back(screenRow(console.screen(), row));
+  outcome.counters = state.counters;
+  for (const std::string& count : backend.counts)
+    if (outcome.shownCounts.empty() || outcome.shownCounts.back() != count) outcome.shownCounts.push_back(count);
+  outcome.names = folder.names();
+  return outcome;
+}
+
+void expectSame(const Outcome& one, const Outcome& pieces, const std::string& what) {
+  EXPECT_EQ(pieces.exitCode, one.exitCode) << what;
+  EXPECT_EQ(pieces.message, one.message) << what;
+  EXPECT_TRUE(pieces.output == one.output)
+      << what << ": the output differs (" << pieces.output.size() << " and " << one.output.size() << " bytes)";
+  EXPECT_EQ(pieces.screen, one.screen) << what;
+  EXPECT_TRUE(pieces.counters == one.counters) << what << ": the counters differ";
+  EXPECT_EQ(pieces.shownCounts, one.shownCounts) << what;
+  EXPECT_EQ(pieces.names, one.names) << what;
+}
+
+// A list as the lists come: a header, blocks of an entry line and up to
+// four description lines (more than the two an entry is read with), now and
+// then the keyword, on-line hours, several empty lines.
+std::string generatedList(unsigned seed, int entries, const std::string& lineEnd = "\r\n") {
+  std::mt19937 random(seed);
+  static const char* const words[] = {"Fido",     "FIDO",   "files", "Zaanse",  "Molen", "DOORS",        "Amiga",
+                                      "echomail", "nieuws", "PC",    "Domstad", "Toren", "\x82\x8a\x94", "Telix"};
+  static const char* const areas[] = {"020", "075", "0299", "010", "070", "050"};
+  static const char statuses[] = " +*-!";
+  auto word = [&] { return std::string(words[random() % std::size(words)]); };
+  std::string list = "ZEB-LIJST" + lineEnd + "versie 1" + lineEnd + lineEnd;
+  for (int i = 0; i < entries; ++i) {
+    std::string name = word() + " " + word() + " " + std::to_string(i);
+    std::string number = random() % 20 == 0 ? "OFF-LINE"
+                                            : std::string(areas[random() % std::size(areas)]) + "-" +
+                                                  std::to_string(1000000 + random() % 8999999);
+    std::string flags;
+    for (char f : std::string("1294T8")) flags += random() % 2 ? f : ' ';
+    std::string hours = random() % 4 == 0 ? "08-17" : "";
+    list += test::entryLine(name, statuses[random() % 5], number, flags, hours) + lineEnd;
+    const auto lines = static_cast<unsigned>(random() % 5);
+    for (unsigned k = 0; k < lines; ++k) list += test::description(word() + " " + word() + " " + word()) + lineEnd;
+    list += lineEnd;
+    if (random() % 15 == 0) list += lineEnd + lineEnd;
+  }
+  return list;
+}
+
+// Every line end byte in every order, byte 26, lines over 255 characters,
+// carriage returns without line feeds, stretches of entry-like lines.
+std::string hostileList(unsigned seed, std::size_t size) {
+  std::mt19937 random(seed);
+  std::string list;
+  while (list.size() < size) {
+    switch (random() % 8) {
+      case 0: list += std::string(250 + random() % 30, 'x'); break;
+      case 1: list += "\r\n\r\n"; break;
+      case 2: list += '\r'; break;
+      case 3: list += '\n'; break;
+      case 4: list += test::entryLine("Hostile " + std::to_string(list.size()), '+', "020-1234567", "12 4"); break;
+      case 5: list += test::description("fido " + std::to_string(random())); break;
+      case 6: list += "\r\r"; break;
+      default: list += static_cast<char>(random() % 256 == 26 ? 'z' : random() % 256); break;
+    }
+  }
+  return list;
+}
+
+struct ListCase {
+  const char* what;
+  std::string bytes;
+};
+
+std::vector<ListCase> listCases() {
+  std::vector<ListCase> cases = {
+      {"generated", generatedList(1, 600)},
+      {"generated, LF line ends", generatedList(2, 300, "\n")},
+      {"generated, CR alone", generatedList(3, 300, "\r")},
+      {"hostile", hostileList(4, 40000)},
+      {"hostile, LF first", "\n" + hostileList(5, 20000)},
+      {"no empty line at all", std::string(30000, 'a') + "\r" + std::string(300, 'b')},
+      {"the last block cut off by the end", generatedList(6, 100) + test::entryLine("Laatste", ' ', "020-1", "1") +
+                                                "\r\n" + test::description("een") + "\r\n" + test::description("twee") +
+                                                "\r\n" + test::description("drie")},
+  };
+  std::string marked = generatedList(7, 400);
+  marked.insert(marked.size() / 2, "\x1a");
+  cases.push_back({"a byte 26 in the middle", marked});
+  std::string markedAtCut = generatedList(8, 200);
+  const std::size_t cut = markedAtCut.find("\r\n\r\n", markedAtCut.size() / 3);
+  markedAtCut.insert(cut + 4, "\x1a");
+  cases.push_back({"a byte 26 at a block start", markedAtCut});
+  return cases;
+}
+
+// Pieces of a few bytes to megabytes, on 1 to 8 threads.
+const std::vector<PieceReading> pieceCases = {{1, 1},    {2, 1},    {8, 3},    {3, 17},    {4, 200},     {8, 200},
+                                              {5, 4096}, {6, 4096}, {7, 1000}, {8, 65536}, {2, 1 << 20}, {8, 1 << 22}};
+
+TEST(ParallelConversion, EveryListEverySettingEveryPieceSizeAsOnOneThread) {
+  for (const ListCase& list : listCases()) {
+    for (const Settings& settings : settingsCases) {
+      const Outcome one = convert(list.bytes, settings, std::nullopt);
+      ASSERT_EQ(one.exitCode, 0) << list.what << ", " << settings.what << ": " << one.message;
+      for (const PieceReading& pieces : pieceCases) {
+        const std::string what = std::string(list.what) + ", " + settings.what + ", " + std::to_string(pieces.threads) +
+                                 " threads, pieces of " + std::to_string(pieces.pieceSize);
+        expectSame(one, convert(list.bytes, settings, pieces), what);
+        if (::testing::Test::HasFailure()) return;  // one case's report is enough
+      }
+    }
+  }
+}
+
+// The count goes up entry by entry in pieces as on one thread, and a run
+// that writes something shows it.
+TEST(ParallelConversion, TheCountOnScreenGoesUpAsOnOneThread) {
+  const std::string list = generatedList(9, 3000);
+  const Outcome one = convert(list, settingsCases[0], std::nullopt);
+  const Outcome pieces = convert(list, settingsCases[0], PieceReading{8, 4096});
+  ASSERT_GT(one.counters.writtenCount, 2000u);
+  EXPECT_EQ(pieces.shownCounts, one.shownCounts);
+  ASSERT_GE(pieces.shownCounts.size(), 2u);
+  EXPECT_EQ(pieces.shownCounts.back(), "Aantal: " + std::to_string(one.counters.writtenCount));
+}
+
+// Telix's directory never holds more records than its count can say: the
+// cap takes the first entries in list order.
+TEST(ParallelConversion, TheRecordCapTakesTheFirstEntriesInListOrder) {
+  std::string list = "Kop\r\n\r\n";
+  for (int i = 0; i < 65540; ++i) list += test::entryLine("BBS " + std::to_string(i), ' ', "020-123", "1") + "\r\n\r\n";
+  const Outcome one = convert(list, settingsCases[0], std::nullopt);
+  ASSERT_EQ(one.output.size(), telixHeaderSize + telixRecordSize * 65535);
+  for (const PieceReading& pieces : {PieceReading{8, 65536}, PieceReading{3, 1 << 20}})
+    expectSame(one, convert(list, settingsCases[0], pieces), std::to_string(pieces.threads) + " threads");
+}
+
+// A read that fails ends the run with the message of one thread, and
+// leaves no output and no temporary file, whichever read it is: the first,
+// one of the pieces' or of the search for their starts, or the last.
+TEST(ParallelConversion, AFailedReadEndsTheRunAsOnOneThread) {
+  const std::string list = generatedList(10, 2000);
+  std::string readFailure;  // on one thread
+  for (long failing = 1; readFailure.empty() && failing < 100; ++failing) {
+    const Outcome one = convert(list, settingsCases[1], std::nullopt, failing);
+    if (one.message.find("reading a text line") != std::string::npos) readFailure = one.message;
+  }
+  ASSERT_NE(readFailure, "");
+  int failedReads = 0;
+  for (long failing = 1; failing < 1000; ++failing) {
+    const Outcome pieces = convert(list, settingsCases[1], PieceReading{4, 2048}, failing);
+    if (pieces.exitCode == 0) break;  // past the last operation
+    EXPECT_EQ(pieces.output, "<none>") << "operation " << failing;
+    EXPECT_EQ(pieces.names, std::vector<std::string>{"ZEB1.LST"}) << "operation " << failing;
+    if (pieces.message.find("reading") == std::string::npos) continue;
+    ++failedReads;
+    EXPECT_EQ(pieces.message, readFailure) << "operation " << failing;
+  }
+  EXPECT_GT(failedReads, 50) << "the pieces read the list";
+}
+
+// Ctrl-C while the pieces are read: the run ends at once with exit code
+// 130 and no output, whichever wait it comes in.
+TEST(ParallelConversion, AnInterruptEndsTheRunWhileThePiecesAreRead) {
+  const std::string list = generatedList(11, 4000);
+  for (long at : {1L, 2L, 5L, 40L, 400L}) {
+    const Outcome pieces = convert(list, settingsCases[0], PieceReading{8, 1024}, 0, at);
+    EXPECT_EQ(pieces.exitCode, exitInterrupted) << "at busy call " << at;
+    EXPECT_EQ(pieces.output, "<none>") << "at busy call " << at;
+    EXPECT_EQ(pieces.names, std::vector<std::string>{"ZEB1.LST"}) << "at busy call " << at;
+  }
+}
+
+}  // namespace
+}  // namespace kwartel
