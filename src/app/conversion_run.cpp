@@ -201,7 +201,7 @@ void readInPieces(Conversion& run, const PieceReading& how) {
       file, state.listFile, lineEnd, state.settings, state.baseAreas, how,
       [&run](ListPiece& piece) {
         run.state.counters += piece.counts;
-        for (const EntryVerdict& verdict : piece.toWrite) writeQualifyingEntry(run, verdict.entry);
+        piece.toWrite.forEach([&run](const BbsEntry& entry) { writeQualifyingEntry(run, entry); });
         run.state.console.step(static_cast<int>(std::min<std::uint64_t>(piece.steps, Console::stepsPerTurn)));
       },
       [&state] { state.console.busy(); });

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <exception>
+#include <type_traits>
 
 #include "list/list_blocks.h"
 #include "list/process_entry.h"
@@ -26,11 +28,61 @@ constexpr std::size_t mostThreads = 8;
 constexpr std::uint64_t searchReach = 1 << 20;
 constexpr std::size_t bytesPerStep = 1024;
 
+// Every field of an entry, once, for packing it and unpacking it alike.
+template <typename Entry, typename Field>
+void eachField(Entry& e, Field&& field) {
+  field(e.name), field(e.listName), field(e.number), field(e.areaCodePart), field(e.localPart);
+  field(e.statusChar), field(e.speed), field(e.speedFlagsPresent), field(e.baudCode), field(e.shownSpeed);
+  field(e.hasHours), field(e.hoursFrom), field(e.hoursTo), field(e.hoursText);
+  field(e.description1), field(e.description2);
+  field(e.keywordPos1), field(e.keywordPos2), field(e.keywordLength), field(e.keywordFound);
+  field(e.inBaseArea), field(e.selected);
+}
+#if defined(__x86_64__) && defined(__linux__)
+// A field added to the entry must be added to eachField too; the size tells.
+static_assert(sizeof(BbsEntry) == 1032, "a field of BbsEntry that eachField does not pack");
+#endif
+
+// Packed, a text is its length and its bytes. Both ways all N bytes are
+// moved at once, whatever the text's length, into or out of a buffer that
+// always has room for a whole entry and more after what it holds.
+constexpr std::size_t packingRoom = sizeof(BbsEntry) + 256;
+
+struct Packer {
+  char*& to;
+  template <std::size_t N>
+  void operator()(const BoundedText<N>& text) {
+    *to++ = static_cast<char>(text.size());
+    std::memcpy(to, text.data(), N);
+    to += text.size();
+  }
+  template <typename Value>
+  void operator()(const Value& value) {
+    static_assert(std::is_trivially_copyable_v<Value>);
+    std::memcpy(to, &value, sizeof value);
+    to += sizeof value;
+  }
+};
+
+struct Unpacker {
+  const char*& from;
+  template <std::size_t N>
+  void operator()(BoundedText<N>& text) {
+    const auto n = static_cast<unsigned char>(*from++);
+    text.assignWhole(from, n);
+    from += n;
+  }
+  template <typename Value>
+  void operator()(Value& value) {
+    std::memcpy(&value, from, sizeof value);
+    from += sizeof value;
+  }
+};
+
 class Piece : public OrderedWork::Piece {
  public:
   Piece(File& list, const std::string& name, LineEnd lineEnd, const ConversionSettings& settings,
-        const BaseAreaTable& baseAreas, std::uint64_t start, std::uint64_t end, bool first,
-        std::vector<EntryVerdict> storage)
+        const BaseAreaTable& baseAreas, std::uint64_t start, std::uint64_t end, bool first, PackedEntries storage)
       : list_(list),
         name_(name),
         lineEnd_(lineEnd),
@@ -56,22 +108,22 @@ class Piece : public OrderedWork::Piece {
     auto reader = readerOfBytes(text, name_, lineEnd_);
     ListBlockReader blocks(*reader, nullptr, !first_);
     ListBlock block;
-    // Each entry is judged where it is kept, so that it is never copied;
-    // one that is not written gives its place to the next.
-    struct Judged {
-      const Piece& piece;
-      const ListBlock& block;
-      operator EntryVerdict() const { return processEntry(piece.settings_, piece.baseAreas_, block); }
-    };
+    // Counted here, not in `result`, which may share a cache line with
+    // another worker's piece.
+    RunCounters counts;
+    PackedEntries toWrite = std::move(result.toWrite);
+    std::uint64_t blockCount = 0;
     while (blocks.next(block)) {
-      ++result.steps;
-      const EntryVerdict& verdict = result.toWrite.emplace_back(Judged{*this, block});
-      result.counts += verdict.counts;
-      const bool counted = block.ended && !verdict.entry.name.empty();
-      if (counted) ++result.counts.totalCount;
-      if (!counted || !verdict.entry.selected) result.toWrite.pop_back();
+      ++blockCount;
+      const EntryVerdict verdict = processEntry(settings_, baseAreas_, block);
+      counts += verdict.counts;
+      if (!block.ended || verdict.entry.name.empty()) continue;
+      ++counts.totalCount;
+      if (verdict.entry.selected) toWrite.add(verdict.entry);
     }
-    result.steps += got / bytesPerStep;
+    result.counts = counts;
+    result.toWrite = std::move(toWrite);
+    result.steps = blockCount + got / bytesPerStep;
   }
 
   ListPiece result;
@@ -98,6 +150,26 @@ class FailedPiece : public OrderedWork::Piece {
 
 }  // namespace
 
+void PackedEntries::add(const BbsEntry& entry) {
+  // Packed, an entry never takes more than its own size.
+  if (capacity_ - used_ < packingRoom) {
+    const std::size_t capacity = std::max(2 * capacity_, used_ + packingRoom + (64 << 10));
+    std::unique_ptr<char[]> bytes(new char[capacity]);
+    if (used_ != 0) std::memcpy(bytes.get(), bytes_.get(), used_);
+    bytes_ = std::move(bytes);
+    capacity_ = capacity;
+  }
+  char* to = bytes_.get() + used_;
+  eachField(entry, Packer{to});
+  used_ = static_cast<std::size_t>(to - bytes_.get());
+  ++count_;
+}
+
+const char* PackedEntries::unpack(const char* from, BbsEntry& entry) {
+  eachField(entry, Unpacker{from});
+  return from;
+}
+
 std::optional<PieceReading> pieceReadingFor(std::uint64_t listBytes, const ConversionSettings& settings,
                                             const File& list, const std::optional<std::string>& threadsAllowed) {
   if (listBytes < smallestListInPieces || !list.canReadAt()) return std::nullopt;
@@ -121,7 +193,7 @@ std::optional<std::uint64_t> readListInPieces(File& list, const std::string& nam
   OrderedWork work(how.threads, 2 * how.threads);
   // The entries' storage goes from piece to piece, so that it is allocated
   // (and its pages touched) once.
-  std::vector<std::vector<EntryVerdict>> spare;
+  std::vector<PackedEntries> spare;
   std::uint64_t start = 0;
   bool planning = true;
   std::optional<std::uint64_t> rest;
@@ -141,7 +213,7 @@ std::optional<std::uint64_t> readListInPieces(File& list, const std::string& nam
           rest = start;
           return nullptr;
         }
-        std::vector<EntryVerdict> storage;
+        PackedEntries storage;
         if (!spare.empty()) {
           storage = std::move(spare.back());
           spare.pop_back();

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,12 +39,42 @@ struct PieceReading {
 std::optional<PieceReading> pieceReadingFor(std::uint64_t listBytes, const ConversionSettings& settings,
                                             const File& list, const std::optional<std::string>& threadsAllowed);
 
+// Entries packed into a few bytes each (a text as its length and its bytes
+// alone), so that the entries a piece holds until the run writes them cost
+// little memory and no copy of a whole entry.
+class PackedEntries {
+ public:
+  void clear() {
+    used_ = 0;
+    count_ = 0;
+  }
+  void add(const BbsEntry& entry);
+  std::size_t count() const { return count_; }
+  // Gives each entry, in order, through one entry that is overwritten.
+  template <typename Take>
+  void forEach(Take take) const {
+    BbsEntry entry;
+    const char* from = bytes_.get();
+    for (std::size_t i = 0; i < count_; ++i) {
+      from = unpack(from, entry);
+      take(entry);
+    }
+  }
+
+ private:
+  static const char* unpack(const char* from, BbsEntry& entry);
+  std::unique_ptr<char[]> bytes_;
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
+  std::size_t count_ = 0;
+};
+
 // What a piece gives the run, in list order.
 struct ListPiece {
-  RunCounters counts;                 // every block's, the entries counted in totalCount included
-  std::vector<EntryVerdict> toWrite;  // the counted entries that are selected, in order
-  std::uint64_t steps = 0;            // of the run: its blocks and kilobytes
-  bool endsList = false;              // a byte 26 or the data's end came within it
+  RunCounters counts;       // every block's, the entries counted in totalCount included
+  PackedEntries toWrite;    // the counted entries that are selected, in order
+  std::uint64_t steps = 0;  // of the run: its blocks and kilobytes
+  bool endsList = false;    // a byte 26 or the data's end came within it
 };
 
 // Reads `list` (`name` in messages) in pieces as `how` says, from its start

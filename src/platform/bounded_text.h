@@ -83,6 +83,14 @@ class BoundedText {
     length_ = n;
   }
 
+  // assign for `n` bytes at `from` that are followed by enough readable
+  // bytes to make N: all N bytes are moved at once, a width the compiler
+  // knows, so the copy costs no branch on the text's length.
+  void assignWhole(const char* from, std::size_t n) {
+    std::memcpy(bytes_.data(), from, N);
+    length_ = n < N ? n : N;
+  }
+
   void append(std::string_view text) {
     std::size_t room = N - length_;
     std::size_t n = text.size() < room ? text.size() : room;
