@@ -19,9 +19,13 @@ namespace {
 // Measured (bench/README.md): below this a list is read faster on one
 // thread than the threads take to start and hand over.
 constexpr std::uint64_t smallestListInPieces = 4 << 20;
-// Small enough that the pieces in hand, their entries held until they are
-// written, stay a few megabytes.
-constexpr std::size_t defaultPieceSize = 128 << 10;
+// Pieces this long at most: few enough hand-overs. Shorter where the
+// entries are dense: the pieces in hand hold their entries until they are
+// written, and each is kept to about this many bytes of them.
+constexpr std::size_t defaultPieceSize = 1 << 20;
+constexpr std::uint64_t packedBytesPerPiece = 1 << 20;
+constexpr std::uint64_t shortestPiece = 64 << 10;
+constexpr std::uint64_t firstPieces = 128 << 10;
 constexpr std::size_t mostThreads = 8;
 // A piece is cut at the first block start this far after its nominal end
 // at most; a list without empty lines is read on one thread from there.
@@ -127,6 +131,7 @@ class Piece : public OrderedWork::Piece {
   }
 
   ListPiece result;
+  std::uint64_t bytes() const { return end_ - start_; }
 
  private:
   File& list_;
@@ -190,10 +195,18 @@ std::optional<std::uint64_t> readListInPieces(File& list, const std::string& nam
                                               const ConversionSettings& settings, const BaseAreaTable& baseAreas,
                                               const PieceReading& how, const std::function<void(ListPiece&)>& take,
                                               const std::function<void()>& wait) {
-  OrderedWork work(how.threads, 2 * how.threads);
+  OrderedWork work(how.threads, how.threads + 2);
   // The entries' storage goes from piece to piece, so that it is allocated
   // (and its pages touched) once.
   std::vector<PackedEntries> spare;
+  std::uint64_t listBytesTaken = 0, packedBytesTaken = 0;
+  auto pieceSize = [&]() -> std::uint64_t {
+    const std::uint64_t longest = std::max<std::size_t>(how.pieceSize, 1);
+    // Until a piece has told how dense the entries are, short ones.
+    if (packedBytesTaken == 0) return std::min<std::uint64_t>(longest, firstPieces);
+    const std::uint64_t fitting = packedBytesPerPiece * listBytesTaken / packedBytesTaken;
+    return std::min(longest, std::max(fitting, shortestPiece));
+  };
   std::uint64_t start = 0;
   bool planning = true;
   std::optional<std::uint64_t> rest;
@@ -202,7 +215,7 @@ std::optional<std::uint64_t> readListInPieces(File& list, const std::string& nam
         if (!planning) return nullptr;
         IoStatus status;
         const std::optional<std::uint64_t> end =
-            findBlockStart(list, start + std::max<std::size_t>(how.pieceSize, 1), searchReach, lineEnd, status);
+            findBlockStart(list, start + pieceSize(), searchReach, lineEnd, status);
         if (!status.ok()) {
           planning = false;
           return std::make_unique<FailedPiece>(
@@ -226,6 +239,8 @@ std::optional<std::uint64_t> readListInPieces(File& list, const std::string& nam
       [&](OrderedWork::Piece& done) {
         ListPiece& piece = static_cast<Piece&>(done).result;
         take(piece);
+        listBytesTaken += static_cast<Piece&>(done).bytes();
+        packedBytesTaken += piece.toWrite.bytes();
         spare.push_back(std::move(piece.toWrite));
         if (!piece.endsList) return true;
         rest.reset();

@@ -50,6 +50,7 @@ class PackedEntries {
   }
   void add(const BbsEntry& entry);
   std::size_t count() const { return count_; }
+  std::size_t bytes() const { return used_; }
   // Gives each entry, in order, through one entry that is overwritten.
   template <typename Take>
   void forEach(Take take) const {
