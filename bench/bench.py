@@ -214,8 +214,12 @@ def size_label(size):
 
 
 def thread_note(kwartel, folder):
-    """How many threads read the list, when the program says so."""
-    return ""
+    """How many threads a long list is read on: the program's rule."""
+    threads = os.environ.get("KWARTEL_THREADS")
+    cores = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else (os.cpu_count() or 1)
+    return "  (a list from 4 MB on %d threads%s)" % (
+        min(cores, 8, int(threads)) if threads and threads.isdigit() and int(threads) > 0 else min(cores, 8),
+        ", KWARTEL_THREADS=" + threads if threads else "")
 
 
 def parse_size(text):
@@ -296,6 +300,7 @@ def main():
             list_path = os.path.join(folder, LIST_NAME)
             mb = os.path.getsize(list_path) / 1e6
             contestants = [("kwartel", kwartel_run(kwartel, folder, keys["telix"])),
+                           ("one", kwartel_run(kwartel, folder, keys["telix"], env={"KWARTEL_THREADS": "1"})),
                            ("cat", lambda: run(["sh", "-c", 'cat "$0" | cat > /dev/null', list_path], folder))]
             if awk:
                 contestants.append(("mawk", lambda: run([awk, "-f", os.path.join(HERE, "minimal_parse.awk"),
@@ -310,6 +315,10 @@ def main():
             peaks[size] = k[1]
             print("%9s %8d %8.3fs %8.1f %8.3fs %8.3fs %8.3fs %11.2f %11.2f %12.2f %6d KiB" % (
                 label, entries, k[0], mb / k[0], r, c, a, k[0] / r, k[0] / c, a / k[0], k[1]))
+            o = best["one"]
+            print("%9s %8s %8.3fs %8.1f %9s %9s %9s %11.2f %11.2f %12.2f %6d KiB   (one thread: KWARTEL_THREADS=1)" % (
+                "", "", o[0], mb / o[0], "", "", "", o[0] / r, o[0] / c, a / o[0], o[1]))
+            peaks[size] = max(peaks[size], o[1])
             total = summary_count(k[3], "Totaal aantal BBS-en       : ")
             if total != entries:
                 print("%9s   MISMATCH: the summary counts %s entries, the generator wrote %d" % ("", total, entries))
