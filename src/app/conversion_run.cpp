@@ -125,10 +125,13 @@ void showProgress(RunState& state) {
   console.busy();
 }
 
-void writeQualifyingEntry(Conversion& run, const BbsEntry& entry) {
-  if (!run.output->write(entry)) return;
+void countWritten(Conversion& run) {
   ++run.state.counters.writtenCount;
   showProgress(run.state);
+}
+
+void writeQualifyingEntry(Conversion& run, const BbsEntry& entry) {
+  if (run.output->write(entry)) countWritten(run);
 }
 
 // After A on the form the run goes on without it, on the progress screen.
@@ -198,10 +201,14 @@ void readInPieces(Conversion& run, const PieceReading& how) {
   const LineEnd lineEnd = lineEndOfFile(file, status);
   if (!status.ok()) listReadFailed(state, status);
   const std::optional<std::uint64_t> rest = readListInPieces(
-      file, state.listFile, lineEnd, state.settings, state.baseAreas, how,
+      file, state.listFile, lineEnd, state.settings, state.baseAreas,
+      run.output->encodesApart() ? run.output.get() : nullptr, how,
       [&run](ListPiece& piece) {
         run.state.counters += piece.counts;
         piece.toWrite.forEach([&run](const BbsEntry& entry) { writeQualifyingEntry(run, entry); });
+        piece.records.forEach([&run](std::string_view record) {
+          if (run.output->writeEncoded(record)) countWritten(run);
+        });
         run.state.console.step(static_cast<int>(std::min<std::uint64_t>(piece.steps, Console::stepsPerTurn)));
       },
       [&state] { state.console.busy(); });

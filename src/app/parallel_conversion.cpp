@@ -86,17 +86,21 @@ struct Unpacker {
 class Piece : public OrderedWork::Piece {
  public:
   Piece(File& list, const std::string& name, LineEnd lineEnd, const ConversionSettings& settings,
-        const BaseAreaTable& baseAreas, std::uint64_t start, std::uint64_t end, bool first, PackedEntries storage)
+        const BaseAreaTable& baseAreas, const OutputWriter* encoder, std::uint64_t start, std::uint64_t end, bool first,
+        ListPiece storage)
       : list_(list),
         name_(name),
         lineEnd_(lineEnd),
         settings_(settings),
         baseAreas_(baseAreas),
+        encoder_(encoder),
         start_(start),
         end_(end),
         first_(first) {
-    result.toWrite = std::move(storage);
+    result.toWrite = std::move(storage.toWrite);
     result.toWrite.clear();
+    result.records = std::move(storage.records);
+    result.records.clear();
   }
 
   void run() override {
@@ -116,6 +120,7 @@ class Piece : public OrderedWork::Piece {
     // another worker's piece.
     RunCounters counts;
     PackedEntries toWrite = std::move(result.toWrite);
+    EncodedRecords records = std::move(result.records);
     std::uint64_t blockCount = 0;
     while (blocks.next(block)) {
       ++blockCount;
@@ -123,10 +128,17 @@ class Piece : public OrderedWork::Piece {
       counts += verdict.counts;
       if (!block.ended || verdict.entry.name.empty()) continue;
       ++counts.totalCount;
-      if (verdict.entry.selected) toWrite.add(verdict.entry);
+      if (!verdict.entry.selected) continue;
+      if (encoder_ == nullptr) {
+        toWrite.add(verdict.entry);
+        continue;
+      }
+      encoder_->encode(verdict.entry, records.bytes);
+      records.ends.push_back(static_cast<std::uint32_t>(records.bytes.size()));
     }
     result.counts = counts;
     result.toWrite = std::move(toWrite);
+    result.records = std::move(records);
     result.steps = blockCount + got / bytesPerStep;
   }
 
@@ -139,6 +151,7 @@ class Piece : public OrderedWork::Piece {
   LineEnd lineEnd_;
   const ConversionSettings& settings_;
   const BaseAreaTable& baseAreas_;
+  const OutputWriter* encoder_;
   std::uint64_t start_, end_;
   bool first_;
 };
@@ -193,12 +206,13 @@ std::optional<PieceReading> pieceReadingFor(std::uint64_t listBytes, const Conve
 
 std::optional<std::uint64_t> readListInPieces(File& list, const std::string& name, LineEnd lineEnd,
                                               const ConversionSettings& settings, const BaseAreaTable& baseAreas,
-                                              const PieceReading& how, const std::function<void(ListPiece&)>& take,
+                                              const OutputWriter* encoder, const PieceReading& how,
+                                              const std::function<void(ListPiece&)>& take,
                                               const std::function<void()>& wait) {
   OrderedWork work(how.threads, how.threads + 2);
   // The entries' storage goes from piece to piece, so that it is allocated
   // (and its pages touched) once.
-  std::vector<PackedEntries> spare;
+  std::vector<ListPiece> spare;
   std::uint64_t listBytesTaken = 0, packedBytesTaken = 0;
   auto pieceSize = [&]() -> std::uint64_t {
     const std::uint64_t longest = std::max<std::size_t>(how.pieceSize, 1);
@@ -226,12 +240,12 @@ std::optional<std::uint64_t> readListInPieces(File& list, const std::string& nam
           rest = start;
           return nullptr;
         }
-        PackedEntries storage;
+        ListPiece storage;
         if (!spare.empty()) {
           storage = std::move(spare.back());
           spare.pop_back();
         }
-        auto piece = std::make_unique<Piece>(list, name, lineEnd, settings, baseAreas, start, *end, start == 0,
+        auto piece = std::make_unique<Piece>(list, name, lineEnd, settings, baseAreas, encoder, start, *end, start == 0,
                                              std::move(storage));
         start = *end;
         return piece;
@@ -240,8 +254,8 @@ std::optional<std::uint64_t> readListInPieces(File& list, const std::string& nam
         ListPiece& piece = static_cast<Piece&>(done).result;
         take(piece);
         listBytesTaken += static_cast<Piece&>(done).bytes();
-        packedBytesTaken += piece.toWrite.bytes();
-        spare.push_back(std::move(piece.toWrite));
+        packedBytesTaken += piece.toWrite.bytes() + piece.records.bytes.size();
+        spare.push_back(std::move(piece));
         if (!piece.endsList) return true;
         rest.reset();
         planning = false;

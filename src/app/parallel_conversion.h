@@ -21,6 +21,7 @@
 #include "list/conversion_settings.h"
 #include "list/process_entry.h"
 #include "list/run_counters.h"
+#include "output/output_writer.h"
 #include "platform/dos_text_reader.h"
 #include "platform/file_system.h"
 
@@ -70,10 +71,31 @@ class PackedEntries {
   std::size_t count_ = 0;
 };
 
+// Records an output made apart (OutputWriter::encode), one after another.
+struct EncodedRecords {
+  std::string bytes;
+  std::vector<std::uint32_t> ends;  // where each record ends in `bytes`
+  void clear() {
+    bytes.clear();
+    ends.clear();
+  }
+  template <typename Take>
+  void forEach(Take take) const {
+    std::size_t start = 0;
+    for (std::uint32_t end : ends) {
+      take(std::string_view(bytes).substr(start, end - start));
+      start = end;
+    }
+  }
+};
+
 // What a piece gives the run, in list order.
 struct ListPiece {
-  RunCounters counts;       // every block's, the entries counted in totalCount included
-  PackedEntries toWrite;    // the counted entries that are selected, in order
+  RunCounters counts;  // every block's, the entries counted in totalCount included
+  // The counted entries that are selected, in order: as entries, or as
+  // their records when the output makes them apart.
+  PackedEntries toWrite;
+  EncodedRecords records;
   std::uint64_t steps = 0;  // of the run: its blocks and kilobytes
   bool endsList = false;    // a byte 26 or the data's end came within it
 };
@@ -84,10 +106,13 @@ struct ListPiece {
 // `wait` is called at least every 10 ms while the calling thread waits for
 // a piece. Gives the offset, at a block start, from which the run reads the
 // rest on its own thread; nullopt when a piece ended the list. A read that
-// fails throws as the reader on one thread does, in its turn.
+// fails throws as the reader on one thread does, in its turn. `encoder`:
+// the output, when it makes its records apart; the pieces then hold the
+// records instead of the entries.
 std::optional<std::uint64_t> readListInPieces(File& list, const std::string& name, LineEnd lineEnd,
                                               const ConversionSettings& settings, const BaseAreaTable& baseAreas,
-                                              const PieceReading& how, const std::function<void(ListPiece&)>& take,
+                                              const OutputWriter* encoder, const PieceReading& how,
+                                              const std::function<void(ListPiece&)>& take,
                                               const std::function<void()>& wait);
 
 }  // namespace kwartel

@@ -83,6 +83,22 @@ bool DataExportWriter::write(const BbsEntry& entry) {
   return true;
 }
 
+void DataExportWriter::encode(const BbsEntry& entry, std::string& record) const {
+  const DataRecord data = dataRecordOf(entry);
+  if (format_ == DataFormat::json)
+    appendJsonRecord(record, data);
+  else
+    appendCsvRecord(record, data);
+}
+
+bool DataExportWriter::writeEncoded(std::string_view record) {
+  if (format_ == DataFormat::json) piece_ = records_ == 0 ? jsonLineEnd : jsonEntrySeparator;
+  ++records_;
+  piece_ += record;
+  put();
+  return true;
+}
+
 void DataExportWriter::finish() {
   if (format_ == DataFormat::json) {
     piece_ = jsonLineEnd;

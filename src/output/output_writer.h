@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "list/bbs_entry.h"
@@ -25,6 +26,17 @@ class OutputWriter {
   // Appends the entry; false when the output holds no more records, and
   // then nothing was written. Reads nothing of the run but the entry.
   virtual bool write(const BbsEntry& entry) = 0;
+  // A writer whose record is made from its entry alone may have the record
+  // made apart, on another thread: encode appends to `record` the bytes
+  // write would add for `entry`, reading nothing that write changes (so it
+  // may run on several threads at once), and writeEncoded then writes them
+  // as write would have. Only where encodesApart is true.
+  virtual bool encodesApart() const { return false; }
+  virtual void encode(const BbsEntry& entry, std::string& record) const { (void)entry, (void)record; }
+  virtual bool writeEncoded(std::string_view record) {
+    (void)record;
+    return false;
+  }
   // Completes the file and puts it in the old one's place.
   virtual void finish() = 0;
 };

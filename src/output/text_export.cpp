@@ -124,10 +124,10 @@ void TextExportWriter::open() {
   put(out, heading);
 }
 
-bool TextExportWriter::write(const BbsEntry& entry) {
-  BufferedReplacement& out = *out_;
+namespace {
 
-  ReportBlock block;
+// The report's block of one BBS.
+void fillBlock(ReportBlock& block, const BbsEntry& entry) {
   block.line(nameLabel, entry.name);
   block.line(numberLabel, entry.number);
   char digits[speedDigitsMax];
@@ -138,7 +138,25 @@ bool TextExportWriter::write(const BbsEntry& entry) {
   block.line(description2Label, entry.description2);
   static const std::string rule(ruleWidth, horizontal);
   block.line({}, rule);
-  put(out, block.text());
+}
+
+}  // namespace
+
+bool TextExportWriter::write(const BbsEntry& entry) {
+  ReportBlock block;
+  fillBlock(block, entry);
+  put(*out_, block.text());
+  return true;
+}
+
+void TextExportWriter::encode(const BbsEntry& entry, std::string& record) const {
+  ReportBlock block;
+  fillBlock(block, entry);
+  record += block.text();
+}
+
+bool TextExportWriter::writeEncoded(std::string_view record) {
+  put(*out_, record);
   return true;
 }
 

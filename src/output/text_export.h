@@ -24,6 +24,9 @@ class TextExportWriter final : public OutputWriter {
 
   void open() override;
   bool write(const BbsEntry& entry) override;
+  bool encodesApart() const override { return true; }
+  void encode(const BbsEntry& entry, std::string& record) const override;
+  bool writeEncoded(std::string_view record) override;
   void finish() override;
 
  private:
