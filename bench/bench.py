@@ -147,9 +147,11 @@ def summary_count(screen, label):
     return None
 
 
-def tmux_run(kwartel, folder, socket, timeout):
+def tmux_run(kwartel, folder, socket, timeout, interrupt_after=None):
     """A run in a real terminal of 80x25 (tmux): the dialogue is typed, and the
-    time runs from the last answer to the program's end."""
+    time runs from the last answer to the program's end. With
+    `interrupt_after`, Ctrl-C is typed that many seconds after the last
+    answer, and the time runs from Ctrl-C to the end (exit code 130)."""
     tmux = ["env", "LC_ALL=C.UTF-8", "tmux", "-L", socket, "-f", "/dev/null"]
     target = os.path.join(folder, "TELIX.FON")
     end_file = os.path.join(folder, ".ended")
@@ -180,6 +182,10 @@ def tmux_run(kwartel, folder, socket, timeout):
         wait_for("handmatig", 10)
         start = time.time()
         subprocess.run(tmux + ["send-keys", "-t", "bench", "-l", LAST_KEY.decode()], check=True)
+        if interrupt_after is not None:
+            time.sleep(interrupt_after)
+            start = time.time()
+            subprocess.run(tmux + ["send-keys", "-t", "bench", "C-c"], check=True)
         deadline = start + timeout
         while not os.path.exists(end_file):
             if time.time() > deadline:
@@ -189,7 +195,7 @@ def tmux_run(kwartel, folder, socket, timeout):
             ended = float(f.read())
         with open(os.path.join(folder, ".status")) as f:
             status = int(f.read())
-        if status != 0:
+        if status != (0 if interrupt_after is None else 130):
             raise Failure("the terminal run ended with exit code %d" % status)
         return ended - start
     finally:
@@ -392,6 +398,16 @@ def main():
             print("terminal run (tmux 80x25, %s, from the last answer to the end): %.3f s against %.3f s scripted: "
                   "%.2f times%s" % (size_label(large), seconds, scripted[0], seconds / scripted[0],
                                     "" if same else "  (its TELIX.FON DIFFERS from the scripted run's)"))
+            # Ctrl-C a third of the way through: the time until the program
+            # has ended, its temporary file removed.
+            try:
+                answered = max(tmux_run(kwartel, folder, socket, 60, interrupt_after=seconds / 3)
+                               for _ in range(args.repeat))
+                left = [n for n in os.listdir(folder) if ".kwartel-" in n]
+                print("Ctrl-C in the terminal run, a third of the way: ended %.1f ms after it at the most (%d runs)%s"
+                      % (1000 * answered, args.repeat, "; a TEMPORARY FILE WAS LEFT" if left else ""))
+            except Failure as failure:
+                print("Ctrl-C in the terminal run: %s" % failure)
         print()
         print("aims (on at least 4 cores): at 100M mawk/kwartel >= 8 and kw/read() <= 2; at 1M a ratio <= 1.0 against")
         print("      the previous release; CSV <= 1.2 and JSON <= 1.5 times EXPORT, the dialers <= 1.5 times CSV;")
