@@ -54,8 +54,10 @@ class ProgramLongRunJourney : public ::testing::Test {
   }
   // From the area code to the start of the run: every answer the default
   // but "only the BBSes with a keyword", and O at the existing directory.
-  void startTheRun(TmuxSession& session) {
-    test::startIn(session, folder.path(), KWARTEL_BINARY);
+  // On one thread the run takes seconds; read in pieces on `threads`
+  // threads it takes less.
+  void startTheRun(TmuxSession& session, int threads = 1) {
+    test::startIn(session, folder.path(), "KWARTEL_THREADS=" + std::to_string(threads) + " " + KWARTEL_BINARY);
     ASSERT_TRUE(session.waitForText("Type uw netnummer in")) << session.screen();
     session.type("020");
     ASSERT_TRUE(session.waitForText("basisgebied konverteren")) << session.screen();
@@ -99,6 +101,20 @@ TEST_F(ProgramLongRunJourney, TheCountShowsTheLastEntryWrittenWhileTheRunGoesOn)
   })) << session.screen();
   std::string screen = session.screen();
   ASSERT_NE(screen.find("Aantal: 1000\n"), std::string::npos) << "the run ended before its count was shown\n" << screen;
+  interruptAndCheck(session);
+}
+
+// Read in pieces on two threads, the list shows its count while it is read
+// and answers Ctrl-C as on one thread.
+TEST_F(ProgramLongRunJourney, InPiecesTheCountShowsAndCtrlCEndsTheRun) {
+  writeList(1000);
+  TmuxSession session(80, 25, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  startTheRun(session, 2);
+  ASSERT_TRUE(session.waitFor([](const std::string& screen) {
+    return screen.find("Aantal: 1000\n") != std::string::npos || screen.find("EXIT=") != std::string::npos;
+  })) << session.screen();
+  ASSERT_EQ(session.screen().find("EXIT="), std::string::npos) << "the run ended before the Ctrl-C";
   interruptAndCheck(session);
 }
 
