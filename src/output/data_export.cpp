@@ -84,11 +84,12 @@ bool DataExportWriter::write(const BbsEntry& entry) {
 }
 
 void DataExportWriter::encode(const BbsEntry& entry, std::string& record) const {
-  const DataRecord data = dataRecordOf(entry);
-  if (format_ == DataFormat::json)
-    appendJsonRecord(record, data);
-  else
-    appendCsvRecord(record, data);
+  switch (format_) {
+    case DataFormat::csv: appendCsvRecord(record, dataRecordOf(entry)); break;
+    case DataFormat::json: appendJsonRecord(record, dataRecordOf(entry)); break;
+    case DataFormat::qodem: appendQodemEntry(record, entry); break;
+    case DataFormat::syncTerm: break;  // never: its section names depend on the entries before
+  }
 }
 
 bool DataExportWriter::writeEncoded(std::string_view record) {

@@ -36,7 +36,8 @@ class DataExportWriter final : public OutputWriter {
 
   void open() override;
   bool write(const BbsEntry& entry) override;
-  bool encodesApart() const override { return true; }
+  // Not SyncTERM's list, whose section names must differ from those before.
+  bool encodesApart() const override { return format_ != DataFormat::syncTerm; }
   void encode(const BbsEntry& entry, std::string& record) const override;
   bool writeEncoded(std::string_view record) override;
   void finish() override;

@@ -8,9 +8,9 @@
 #include "app/conversion_run.h"
 #include "console/scripted_backend.h"
 #include "output/telix_directory.h"
-#include "platform/posix_file_system.h"
 #include "platform/program_end.h"
 #include "support/failing_file_system.h"
+#include "support/memory_file_system.h"
 #include "support/test_support.h"
 
 namespace kwartel {
@@ -49,6 +49,8 @@ const Settings settingsCases[] = {
     {"report", OutputMode::textExport, [](ConversionSettings&) {}},
     {"off-line report", OutputMode::textExport, [](ConversionSettings& s) { s.offlineReport = true; }},
     {"CSV", OutputMode::csvExport, [](ConversionSettings&) {}},
+    {"SyncTERM", OutputMode::syncTermList, [](ConversionSettings&) {}},
+    {"Qodem, 24 hours only", OutputMode::qodemPhoneBook, [](ConversionSettings& s) { s.only24Hours = true; }},
     {"JSON, keyword marked", OutputMode::jsonExport, [](ConversionSettings& s) { s.keyword = "fido"; s.markKeyword = true; }},
     {"Telix, only the keyword, 24 hours, base area", OutputMode::telixDirectory, [](ConversionSettings& s) {
        s.keyword = "FIDO"; s.onlyKeyword = true; s.only24Hours = true; s.onlyBaseArea = true; s.ownAreaRow = 1; }},
@@ -61,6 +63,8 @@ std::string outputName(const ConversionSettings& s) {
     case OutputMode::textExport: return "KWARTEL.TXT";
     case OutputMode::csvExport: return "KWARTEL.CSV";
     case OutputMode::jsonExport: return "KWARTEL.JSON";
+    case OutputMode::syncTermList: return "syncterm.lst";
+    case OutputMode::qodemPhoneBook: return "fonebook.txt";
   }
   return "";
 }
@@ -79,10 +83,10 @@ struct Outcome {
 // `pieces` is given. `failAt`: the file operation that fails, if any.
 Outcome convert(const std::string& list, const Settings& settings, std::optional<PieceReading> pieces, long failAt = 0,
                 long interruptAt = 0) {
-  test::TempFolder folder;
-  folder.write("ZEB1.LST", list);
-  PosixFileSystem real(folder.path());
-  FailingFileSystem files(real);
+  // In memory: hundreds of runs, each of which would sync its output.
+  test::MemoryFileSystem memory;
+  memory.write("ZEB1.LST", list);
+  FailingFileSystem files(memory);
   CountingBackend backend;
   backend.interruptAt = interruptAt;
   Console console(backend);
@@ -113,12 +117,12 @@ Outcome convert(const std::string& list, const Settings& settings, std::optional
     outcome.exitCode = error.code;
     outcome.message = error.message();
   }
-  outcome.output = folder.read(outputName(s)).value_or("<none>");
+  outcome.output = memory.read(outputName(s)).value_or("<none>");
   for (int row = 1; row <= 25; ++row) outcome.screen.push_back(screenRow(console.screen(), row));
   outcome.counters = state.counters;
   for (const std::string& count : backend.counts)
     if (outcome.shownCounts.empty() || outcome.shownCounts.back() != count) outcome.shownCounts.push_back(count);
-  outcome.names = folder.names();
+  outcome.names = memory.names();
   return outcome;
 }
 
