@@ -181,6 +181,21 @@ struct JsonKeys {
   }
 };
 
+// The most bytes the record's values take but for the speed flags, a text
+// taking at most textBound(text).
+std::size_t valuesBound(const DataRecord& record, std::size_t (*textBound)(std::string_view)) {
+  std::size_t bound = 0;
+  for (std::size_t i = 0; i < dataFields.size(); ++i) {
+    switch (dataFields[i].kind) {
+      case DataKind::text: bound += textBound(record.values[i].text); break;
+      case DataKind::number: bound += maxNumberDigits; break;
+      case DataKind::boolean: bound += 5; break;  // "false"
+      case DataKind::numbers: break;
+    }
+  }
+  return bound;
+}
+
 char* putUtf8(char* to, std::string_view codes) {
   const char* from = codes.data();
   const char* const end = from + codes.size();
@@ -242,16 +257,8 @@ void appendCsvHeader(std::string& out) {
 
 std::size_t csvRecordBound(const DataRecord& record) {
   // The commas, the flags with a blank between them, the row's end.
-  std::size_t bound = dataFields.size() + record.flagCount * (maxNumberDigits + 1) + csvRowEnd.size();
-  for (std::size_t i = 0; i < dataFields.size(); ++i) {
-    switch (dataFields[i].kind) {
-      case DataKind::text: bound += csvTextBound(record.values[i].text); break;
-      case DataKind::number: bound += maxNumberDigits; break;
-      case DataKind::boolean: bound += 5; break;
-      case DataKind::numbers: break;
-    }
-  }
-  return bound;
+  return dataFields.size() + record.flagCount * (maxNumberDigits + 1) + csvRowEnd.size() +
+         valuesBound(record, csvTextBound);
 }
 
 char* putCsvRecord(char* to, const DataRecord& record) {
@@ -279,16 +286,7 @@ void appendJsonString(std::string& out, std::string_view codes) {
 std::size_t jsonRecordBound(const DataRecord& record) {
   // The keys, the closing brace, the flags' list: "[" and "]", and ", "
   // between numbers.
-  std::size_t bound = jsonKeys().total + 1 + 2 + record.flagCount * (maxNumberDigits + 2);
-  for (std::size_t i = 0; i < dataFields.size(); ++i) {
-    switch (dataFields[i].kind) {
-      case DataKind::text: bound += jsonStringBound(record.values[i].text); break;
-      case DataKind::number: bound += maxNumberDigits; break;
-      case DataKind::boolean: bound += 5; break;
-      case DataKind::numbers: break;
-    }
-  }
-  return bound;
+  return jsonKeys().total + 1 + 2 + record.flagCount * (maxNumberDigits + 2) + valuesBound(record, jsonStringBound);
 }
 
 char* putJsonRecord(char* to, const DataRecord& record) {

@@ -71,29 +71,28 @@ class PosixFile : public File {
   PosixFile& operator=(const PosixFile&) = delete;
 
   IoStatus read(void* buffer, std::size_t n, std::size_t& got) override {
-    got = 0;
-    if (fd_ < 0) return notOpen();
-    char* bytes = static_cast<char*>(buffer);
-    while (got < n) {
-      ssize_t r = ::read(fd_, bytes + got, n - got);
-      if (r < 0) {
-        if (errno == EINTR) continue;
-        return failure(dosErrorFromErrno(errno, false), errno);
-      }
-      if (r == 0) break;
-      got += static_cast<std::size_t>(r);
-    }
-    return {};
+    return readAll(buffer, n, got,
+                   [this](char* bytes, std::size_t want, std::size_t) { return ::read(fd_, bytes, want); });
   }
 
   IoStatus readAt(std::uint64_t offset, void* buffer, std::size_t n, std::size_t& got) override {
+    return readAll(buffer, n, got, [this, offset](char* bytes, std::size_t want, std::size_t done) -> ssize_t {
+      const std::uint64_t at = offset + done;
+      if (at > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) return 0;
+      return ::pread(fd_, bytes, want, static_cast<off_t>(at));
+    });
+  }
+  bool canReadAt() const override { return fd_ >= 0; }
+
+  // Up to `n` bytes by `readSome(to, want, done)` calls (read or pread),
+  // fewer only at the end of the data.
+  template <typename ReadSome>
+  IoStatus readAll(void* buffer, std::size_t n, std::size_t& got, ReadSome readSome) {
     got = 0;
     if (fd_ < 0) return notOpen();
     char* bytes = static_cast<char*>(buffer);
     while (got < n) {
-      const std::uint64_t at = offset + got;
-      if (at > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max())) break;
-      ssize_t r = ::pread(fd_, bytes + got, n - got, static_cast<off_t>(at));
+      ssize_t r = readSome(bytes + got, n - got, got);
       if (r < 0) {
         if (errno == EINTR) continue;
         return failure(dosErrorFromErrno(errno, false), errno);
@@ -103,7 +102,6 @@ class PosixFile : public File {
     }
     return {};
   }
-  bool canReadAt() const override { return fd_ >= 0; }
 
   IoStatus write(const void* buffer, std::size_t n) override {
     if (fd_ < 0) return notOpen();
