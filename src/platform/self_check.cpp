@@ -129,14 +129,31 @@ std::optional<std::uint64_t> digestOf(std::string_view image, std::size_t sealDi
   const SectionTableFields fields =
       image[EI_CLASS] == ELFCLASS64 ? sectionTableFields<Elf64_Ehdr>() : sectionTableFields<Elf32_Ehdr>();
   const FileSpan seal{sealDigits, sealDigits == std::string_view::npos ? 0 : digitCount};
+  // The bytes the digest reads otherwise than as they stand. Between them
+  // the bytes go through the hash in a loop that tests nothing else: every
+  // run starts here, and the program is half a megabyte.
+  const FileSpan special[] = {seal, fields.offsetField, fields.sizeFields};
   std::uint64_t hash = fnvOffsetBasis;
+  auto add = [&hash](unsigned char byte) {
+    hash ^= byte;
+    hash *= fnvPrime;
+  };
+  auto isSpecial = [&special](std::size_t at) {
+    return within(at, special[0]) || within(at, special[1]) || within(at, special[2]);
+  };
   for (const FileSpan& segment : *segments) {
-    for (std::size_t i = segment.offset; i < segment.offset + segment.size; ++i) {
-      unsigned char byte = static_cast<unsigned char>(image[i]);
-      if (within(i, seal)) byte = '0';
-      if (within(i, fields.offsetField) || within(i, fields.sizeFields)) byte = 0;
-      hash ^= byte;
-      hash *= fnvPrime;
+    const std::size_t end = segment.offset + segment.size;
+    for (std::size_t i = segment.offset; i < end;) {
+      if (isSpecial(i)) {
+        add(within(i, fields.offsetField) || within(i, fields.sizeFields) ? 0 : '0');
+        ++i;
+        continue;
+      }
+      // Up to the next special byte no byte is one.
+      std::size_t stop = end;
+      for (const FileSpan& span : special)
+        if (span.size != 0 && span.offset > i && span.offset < stop) stop = span.offset;
+      for (; i < stop; ++i) add(static_cast<unsigned char>(image[i]));
     }
   }
   return hash;
