@@ -223,7 +223,7 @@ def thread_note(kwartel, folder):
     """How many threads a long list is read on: the program's rule."""
     threads = os.environ.get("KWARTEL_THREADS")
     cores = len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else (os.cpu_count() or 1)
-    return "  (a list from 4 MB on %d threads%s)" % (
+    return "  (a list from 8 MiB on %d threads%s)" % (
         min(cores, 8, int(threads)) if threads and threads.isdigit() and int(threads) > 0 else min(cores, 8),
         ", KWARTEL_THREADS=" + threads if threads else "")
 

@@ -18,7 +18,7 @@ namespace {
 
 // Measured (bench/README.md): below this a list is read faster on one
 // thread than the threads take to start and hand over.
-constexpr std::uint64_t smallestListInPieces = 4 << 20;
+constexpr std::uint64_t smallestListInPieces = 8 << 20;
 // Pieces this long at most: few enough hand-overs. Shorter where the
 // entries are dense: the pieces in hand hold their entries until they are
 // written, and each is kept to about this many bytes of them.
