@@ -88,12 +88,26 @@ void DataExportWriter::encode(const BbsEntry& entry, std::string& record) const 
     case DataFormat::csv: appendCsvRecord(record, dataRecordOf(entry)); break;
     case DataFormat::json: appendJsonRecord(record, dataRecordOf(entry)); break;
     case DataFormat::qodem: appendQodemEntry(record, entry); break;
-    case DataFormat::syncTerm: break;  // never: its section names depend on the entries before
+    case DataFormat::syncTerm: {
+      // The section name as asked for, behind its length, then the keys:
+      // the name is made unique in list order (writeEncoded).
+      char name[syncTermNameCapacity];
+      const std::size_t length = syncTermSectionName(entry, name);
+      record.push_back(static_cast<char>(length));
+      record.append(name, length);
+      appendSyncTermKeys(record, entry);
+      break;
+    }
   }
 }
 
 bool DataExportWriter::writeEncoded(std::string_view record) {
   if (format_ == DataFormat::json) piece_ = records_ == 0 ? jsonLineEnd : jsonEntrySeparator;
+  if (format_ == DataFormat::syncTerm) {
+    const auto length = static_cast<unsigned char>(record.front());
+    appendSyncTermHeading(piece_, record.substr(1, length), sectionNames_);
+    record.remove_prefix(1 + length);
+  }
   ++records_;
   piece_ += record;
   put();

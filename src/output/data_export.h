@@ -36,8 +36,9 @@ class DataExportWriter final : public OutputWriter {
 
   void open() override;
   bool write(const BbsEntry& entry) override;
-  // Not SyncTERM's list, whose section names must differ from those before.
-  bool encodesApart() const override { return format_ != DataFormat::syncTerm; }
+  // SyncTERM's section names, which must differ from those before, are
+  // made unique when the records are written.
+  bool encodesApart() const override { return true; }
   void encode(const BbsEntry& entry, std::string& record) const override;
   bool writeEncoded(std::string_view record) override;
   void finish() override;

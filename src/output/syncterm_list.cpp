@@ -219,10 +219,9 @@ std::string_view SyncTermSectionNames::take(std::string_view name) {
   }
 }
 
-void appendSyncTermEntry(std::string& out, const BbsEntry& entry, SyncTermSectionNames& names) {
+std::size_t syncTermSectionName(const BbsEntry& entry, char (&name)[syncTermNameCapacity]) {
   // The name between the brackets: a bracket inside it would end the name
   // early or make the line no section at all.
-  char name[decltype(entry.listName)::capacity];
   std::string_view listName = entry.listName.view();
   std::size_t from = 0, to = safeLength(listName);
   while (from < to && safe(listName[from]) == ' ') ++from;
@@ -230,10 +229,17 @@ void appendSyncTermEntry(std::string& out, const BbsEntry& entry, SyncTermSectio
     char c = safe(listName[i]);
     name[i - from] = c == '[' ? '(' : c == ']' ? ')' : c;
   }
+  return to - from;
+}
+
+void appendSyncTermHeading(std::string& out, std::string_view name, SyncTermSectionNames& names) {
   out.push_back('[');
-  out += names.take(std::string_view(name, to - from));
+  out += names.take(name);
   out.push_back(']');
   out += lineEnd;
+}
+
+void appendSyncTermKeys(std::string& out, const BbsEntry& entry) {
   appendKey(out, "ConnectionType", "Modem");
   startKey(out, "Address");
   std::string_view number = entry.number.view();
@@ -251,6 +257,12 @@ void appendSyncTermEntry(std::string& out, const BbsEntry& entry, SyncTermSectio
   }
   appendKey(out, "ScreenMode", "80x25");
   appendKey(out, "Font", "Codepage 437 English");
+}
+
+void appendSyncTermEntry(std::string& out, const BbsEntry& entry, SyncTermSectionNames& names) {
+  char name[syncTermNameCapacity];
+  appendSyncTermHeading(out, std::string_view(name, syncTermSectionName(entry, name)), names);
+  appendSyncTermKeys(out, entry);
 }
 
 }  // namespace kwartel

@@ -67,4 +67,13 @@ class SyncTermSectionNames {
 // The entry's section, its keys in SyncTERM's spelling.
 void appendSyncTermEntry(std::string& out, const BbsEntry& entry, SyncTermSectionNames& names);
 
+// The same in its two parts, for a section made apart (on another thread):
+// the name the entry asks for, written to `name` (its length given), and
+// the keys under the heading, both from the entry alone; then, in list
+// order, the heading with the name made unique.
+inline constexpr std::size_t syncTermNameCapacity = decltype(BbsEntry::listName)::capacity;
+std::size_t syncTermSectionName(const BbsEntry& entry, char (&name)[syncTermNameCapacity]);
+void appendSyncTermKeys(std::string& out, const BbsEntry& entry);
+void appendSyncTermHeading(std::string& out, std::string_view name, SyncTermSectionNames& names);
+
 }  // namespace kwartel

@@ -140,7 +140,7 @@ void expectSame(const Outcome& one, const Outcome& pieces, const std::string& wh
 // A list as the lists come: a header, blocks of an entry line and up to
 // four description lines (more than the two an entry is read with), now and
 // then the keyword, on-line hours, several empty lines.
-std::string generatedList(unsigned seed, int entries, const std::string& lineEnd = "\r\n") {
+std::string generatedList(unsigned seed, int entries, const std::string& lineEnd = "\r\n", bool sameNames = false) {
   std::mt19937 random(seed);
   static const char* const words[] = {"Fido",     "FIDO",   "files", "Zaanse",  "Molen", "DOORS",        "Amiga",
                                       "echomail", "nieuws", "PC",    "Domstad", "Toren", "\x82\x8a\x94", "Telix"};
@@ -149,7 +149,8 @@ std::string generatedList(unsigned seed, int entries, const std::string& lineEnd
   auto word = [&] { return std::string(words[random() % std::size(words)]); };
   std::string list = "ZEB-LIJST" + lineEnd + "versie 1" + lineEnd + lineEnd;
   for (int i = 0; i < entries; ++i) {
-    std::string name = word() + " " + word() + " " + std::to_string(i);
+    // The same few names again and again: SyncTERM's sections number them.
+    std::string name = sameNames ? word() : word() + " " + word() + " " + std::to_string(i);
     std::string number = random() % 20 == 0 ? "OFF-LINE"
                                             : std::string(areas[random() % std::size(areas)]) + "-" +
                                                   std::to_string(1000000 + random() % 8999999);
@@ -195,6 +196,7 @@ std::vector<ListCase> listCases() {
       {"generated", generatedList(1, 600)},
       {"generated, LF line ends", generatedList(2, 300, "\n")},
       {"generated, CR alone", generatedList(3, 300, "\r")},
+      {"generated, the same names again and again", generatedList(12, 500, "\r\n", true)},
       {"hostile", hostileList(4, 40000)},
       {"hostile, LF first", "\n" + hostileList(5, 20000)},
       {"no empty line at all", std::string(30000, 'a') + "\r" + std::string(300, 'b')},
