@@ -102,15 +102,17 @@ void DataExportWriter::encode(const BbsEntry& entry, std::string& record) const 
 }
 
 bool DataExportWriter::writeEncoded(std::string_view record) {
-  if (format_ == DataFormat::json) piece_ = records_ == 0 ? jsonLineEnd : jsonEntrySeparator;
   if (format_ == DataFormat::syncTerm) {
     const auto length = static_cast<unsigned char>(record.front());
     appendSyncTermHeading(piece_, record.substr(1, length), sectionNames_);
+    put();
     record.remove_prefix(1 + length);
   }
+  if (format_ == DataFormat::json) put(records_ == 0 ? jsonLineEnd : jsonEntrySeparator);
   ++records_;
-  piece_ += record;
-  put();
+  // Straight into the output's buffer: the record was made on another thread
+  // and is copied once.
+  put(record);
   return true;
 }
 
@@ -129,12 +131,13 @@ void DataExportWriter::finish() {
 }
 
 void DataExportWriter::put() {
-  if (out_->appendIfRoom(piece_.data(), piece_.size())) {
-    piece_.clear();
-    return;
-  }
-  IoStatus status = out_->append(piece_.data(), piece_.size());
+  put(piece_);
   piece_.clear();
+}
+
+void DataExportWriter::put(std::string_view bytes) {
+  if (out_->appendIfRoom(bytes.data(), bytes.size())) return;
+  IoStatus status = out_->append(bytes.data(), bytes.size());
   if (!status.ok()) throw fileError(FileAccess::writing, "writing the export", out_->target(), status);
 }
 

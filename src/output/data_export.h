@@ -46,6 +46,7 @@ class DataExportWriter final : public OutputWriter {
  private:
   // Hands the piece gathered in piece_ to the file and empties it.
   void put();
+  void put(std::string_view bytes);
 
   RunState& state_;
   const DataFormat format_;
