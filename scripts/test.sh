@@ -28,12 +28,14 @@ summary=()
 failed=0
 started=$SECONDS
 
-build() {  # folder, cmake options... ($build_target: that target only)
+build() {  # folder, cmake options... ($build_target: that target only; $build_type=default: no type given)
   local dir=$1; shift
+  local type=-DCMAKE_BUILD_TYPE=${build_type:-RelWithDebInfo}
+  [ "${build_type:-}" = default ] && type=""
   configure_and_build() {
     # The type that every build here has always had; CMake's default for an
     # install is Release.
-    cmake -S "$root" -B "$dir" -G Ninja -DKWARTEL_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null &&
+    cmake -S "$root" -B "$dir" -G Ninja -DKWARTEL_WERROR=ON $type "$@" >/dev/null &&
       cmake --build "$dir" -j"$jobs" ${build_target:+--target "$build_target"}
   }
   # A cache from an older checkout can hold stale library choices: one retry
@@ -95,7 +97,9 @@ habits_pass() {
 
 tests_pass() { build "$root/build" -DKWARTEL_TESTS=ON && run_tests "$root/build"; }
 sanitized_pass() {
-  build "$root/build-asan" -DKWARTEL_SANITIZE=ON || return 1
+  # Configured as a developer does by hand, without a build type, so that
+  # the type a sanitized build then gets is built here too.
+  build_type=default build "$root/build-asan" -DKWARTEL_SANITIZE=ON || return 1
   ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=0 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     run_tests "$root/build-asan"
