@@ -141,10 +141,12 @@ char* capability(const char* name) {
 void prepareInterruptRestore();
 
 void setUnderlineCursor() {
-  std::fputs(cursorShapeStart.c_str(), terminalStream);
-  std::fflush(terminalStream);
+  // Undone by a signal before it is done: the terminal's own shape given
+  // back while it never changed does no harm, an underline left does.
   underlineSet = underlineCurrent = true;
   prepareInterruptRestore();
+  std::fputs(cursorShapeStart.c_str(), terminalStream);
+  std::fflush(terminalStream);
 }
 
 void restoreCursorShape() {

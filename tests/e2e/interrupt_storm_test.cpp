@@ -76,14 +76,8 @@ struct RunResult {
   std::string output;
 };
 
-RunResult runOnce(const test::TempFolder& folder, std::mt19937& random) {
-  RunResult result;
-  test::Pty pty;
-  if (!pty.ok()) return result;
-  pty.resize(80, 25);
-  termios before{};
-  ::tcgetattr(pty.slave(), &before);
-
+// The built program in `folder`, on `pty` as its terminal (an xterm).
+pid_t startOn(const test::Pty& pty, const test::TempFolder& folder) {
   pid_t child = ::fork();
   if (child == 0) {
     pty.becomeTheChildsTerminal();
@@ -94,6 +88,34 @@ RunResult runOnce(const test::TempFolder& folder, std::mt19937& random) {
     ::execl(KWARTEL_BINARY, KWARTEL_BINARY, static_cast<char*>(nullptr));
     ::_exit(127);
   }
+  return child;
+}
+
+// Waits up to `limit` for the child to end, reading what it writes;
+// kills it when it does not.
+bool ended(const test::Pty& pty, pid_t child, std::chrono::seconds limit, int& status, std::string& output) {
+  bool done = false;
+  for (auto until = Clock::now() + limit; Clock::now() < until && !done;) {
+    output += pty.read(2);
+    done = ::waitpid(child, &status, WNOHANG) == child;
+  }
+  if (!done) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+  }
+  output += pty.read(0);
+  return done;
+}
+
+RunResult runOnce(const test::TempFolder& folder, std::mt19937& random) {
+  RunResult result;
+  test::Pty pty;
+  if (!pty.ok()) return result;
+  pty.resize(80, 25);
+  termios before{};
+  ::tcgetattr(pty.slave(), &before);
+
+  pid_t child = startOn(pty, folder);
 
   pty.type(keysToTheForm);
   for (auto until = Clock::now() + reachTheForm; Clock::now() < until;) {
@@ -116,16 +138,7 @@ RunResult runOnce(const test::TempFolder& folder, std::mt19937& random) {
     }
   }
   ::kill(child, SIGTERM);
-
-  for (auto until = Clock::now() + endAfterTheSignal; Clock::now() < until && !result.ended;) {
-    result.output += pty.read(2);
-    result.ended = ::waitpid(child, &result.status, WNOHANG) == child;
-  }
-  if (!result.ended) {
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-  }
-  result.output += pty.read(0);
+  result.ended = ended(pty, child, endAfterTheSignal, result.status, result.output);
 
   termios after{};
   result.modesRestored = ::tcgetattr(pty.slave(), &after) == 0 && test::sameModes(before, after);
@@ -177,6 +190,42 @@ TEST_P(ProgramInterruptStorm, EveryRunEndsByTheSignalWithTheTerminalRestoredAndN
 
 INSTANTIATE_TEST_SUITE_P(TermSignals, ProgramInterruptStorm, ::testing::Range(0, shards),
                          [](const auto& p) { return "Shard" + std::to_string(p.param); });
+
+// The moment the underline cursor is first set: a TERM that comes as soon
+// as its sequence is out must give the terminal's own shape back, so the
+// bytes that undo it are ready before it is sent. Sent at once on seeing
+// it, the signal often comes before the program's next step.
+TEST(ProgramInterruptAtTheCursor, ATermRightAfterTheUnderlineIsSetGivesTheOwnShapeBack) {
+  test::TempFolder folder;
+  test::copyExamples(folder, {"PTTBASIS.DAT", "ZEB0101.LST"});
+  const std::string underline = "\x1b[3 q";  // xterm's blinking underline
+  constexpr int runs = 100;
+  int shapeLeft = 0;
+  for (int run = 0; run < runs; ++run) {
+    test::Pty pty;
+    ASSERT_TRUE(pty.ok());
+    pty.resize(80, 25);
+    termios before{};
+    ::tcgetattr(pty.slave(), &before);
+    pid_t child = startOn(pty, folder);
+    std::string output;
+    for (auto until = Clock::now() + reachTheForm; Clock::now() < until && output.find(underline) == std::string::npos;)
+      output += pty.read(5);
+    ::kill(child, SIGTERM);
+    int status = 0;
+    bool done = ended(pty, child, endAfterTheSignal, status, output);
+    SCOPED_TRACE("run " + std::to_string(run));
+    ASSERT_NE(output.find(underline), std::string::npos) << "the underline cursor was never set";
+    ASSERT_TRUE(done) << "hung after the signal";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    termios after{};
+    EXPECT_TRUE(::tcgetattr(pty.slave(), &after) == 0 && test::sameModes(before, after));
+    test::TerminalPen pen;
+    pen.follow(output, 2);
+    if (pen.cursorShape != 0) ++shapeLeft;
+  }
+  EXPECT_EQ(shapeLeft, 0) << "of " << runs << " runs left the underline cursor";
+}
 
 // The journeys in a real terminal: the program in `folder` (the long list,
 // the old phone directory) started in the session and on its form.
