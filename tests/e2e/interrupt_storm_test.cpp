@@ -6,7 +6,9 @@
 // its own and must end by the signal within a few seconds, leaving the
 // terminal's modes as they were before, the cursor shown in its own shape,
 // the attributes off, no temporary file, and the old phone directory as it
-// was.
+// was. The sanitized build runs a fifth of them: it looks for faults in the
+// code the runs take, which every run takes; the rare moments are the
+// thousand's to find.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -27,8 +29,21 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KWARTEL_STORM_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KWARTEL_STORM_SANITIZED 1
+#endif
+#endif
+#ifdef KWARTEL_STORM_SANITIZED
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
 constexpr int shards = 4;
-constexpr int runsPerShard = 250;
+constexpr int runsPerShard = sanitized ? 50 : 250;
 // How long after the form first shows the signal may come.
 constexpr int latestSignalMs = 25;
 constexpr auto reachTheForm = std::chrono::seconds(5);
