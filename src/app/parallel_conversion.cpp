@@ -24,8 +24,12 @@ constexpr std::uint64_t smallestListInPieces = 8 << 20;
 // written, and each is kept to about this many bytes of them.
 constexpr std::size_t defaultPieceSize = 1 << 20;
 constexpr std::uint64_t packedBytesPerPiece = 1 << 20;
-constexpr std::uint64_t shortestPiece = 64 << 10;
-constexpr std::uint64_t firstPieces = 128 << 10;
+// A record may be a hundred times the list bytes of its entry (a report's
+// block for a one-letter entry of three bytes), so the pieces may need to
+// be that short; and the first pieces, planned before any has told how
+// dense the entries are, are.
+constexpr std::uint64_t shortestPiece = 4 << 10;
+constexpr std::uint64_t firstPieces = 8 << 10;
 constexpr std::size_t mostThreads = 8;
 // A piece is cut at the first block start this far after its nominal end
 // at most; a list without empty lines is read on one thread from there.

@@ -6,8 +6,10 @@
 #include <random>
 
 #include "app/conversion_run.h"
+#include "app/parallel_conversion.h"
 #include "console/scripted_backend.h"
 #include "output/telix_directory.h"
+#include "output/text_export.h"
 #include "platform/program_end.h"
 #include "support/failing_file_system.h"
 #include "support/memory_file_system.h"
@@ -254,6 +256,41 @@ TEST(ParallelConversion, TheRecordCapTakesTheFirstEntriesInListOrder) {
   ASSERT_EQ(one.output.size(), telixHeaderSize + telixRecordSize * 65535);
   for (const PieceReading& pieces : {PieceReading{8, 65536}, PieceReading{3, 1 << 20}})
     expectSame(one, convert(list, settingsCases[0], pieces), std::to_string(pieces.threads) + " threads");
+}
+
+// Entries of a letter each, whose records are a hundred times their list
+// bytes: the pieces in hand still hold about a mebibyte each of what they
+// keep, the first ones too, before the run has seen how dense they are.
+TEST(ParallelConversion, APieceHoldsAboutAMebibyteOfEntriesHoweverDense) {
+  std::string list = "Kop\r\n\r\n";
+  while (list.size() < (3u << 20)) list += "A\r\r";
+  test::MemoryFileSystem memory;
+  memory.write("ZEB1.LST", list);
+  ScriptedBackend backend("");
+  Console console(backend);
+  RunState state(console, memory);
+  state.settings.outputMode = OutputMode::textExport;
+  state.settings.typedAreaCode = "020";
+  TextExportWriter report(state);
+  for (const OutputWriter* encoder :
+       {static_cast<const OutputWriter*>(nullptr), static_cast<const OutputWriter*>(&report)}) {
+    IoStatus status;
+    std::unique_ptr<File> file = memory.open("ZEB1.LST", OpenMode::read, status);
+    ASSERT_TRUE(status.ok());
+    std::size_t most = 0, pieces = 0;
+    std::uint64_t entries = 0;
+    readListInPieces(
+        *file, "ZEB1.LST", LineEnd::carriageReturn, state.settings, state.baseAreas, encoder, PieceReading{8, 1 << 20},
+        [&](ListPiece& piece) {
+          most = std::max(most, piece.toWrite.bytes() + piece.records.bytes.size());
+          entries += piece.toWrite.count() + piece.records.ends.size();
+          ++pieces;
+        },
+        [] {});
+    const char* what = encoder ? "records" : "entries";
+    EXPECT_GT(entries, 500000u) << what;
+    EXPECT_LE(most, 2u << 20) << what << ", " << pieces << " pieces";
+  }
 }
 
 // A read that fails ends the run with the message of one thread, and
