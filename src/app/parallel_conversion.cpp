@@ -259,8 +259,10 @@ std::optional<std::uint64_t> readListInPieces(File& list, const std::string& nam
         take(piece);
         listBytesTaken += static_cast<Piece&>(done).bytes();
         packedBytesTaken += piece.toWrite.bytes() + piece.records.bytes.size();
+        // Read before the piece's buffers go back to the spares.
+        const bool endsList = piece.endsList;
         spare.push_back(std::move(piece));
-        if (!piece.endsList) return true;
+        if (!endsList) return true;
         rest.reset();
         planning = false;
         return false;
