@@ -2,11 +2,12 @@
 
 #include <elf.h>
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <bit>
-#include <cerrno>
 #include <cstddef>
 #include <cstring>
 
@@ -186,20 +187,20 @@ bool ExecutableSelfCheck::executableIntact() {
   int fd = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
   // A program file that cannot be read cannot be vouched for.
   if (fd < 0) return false;
-  std::string image;
-  char chunk[64 * 1024];
-  for (;;) {
-    ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      ::close(fd);
-      return false;
-    }
-    if (got == 0) break;
-    image.append(chunk, static_cast<std::size_t>(got));
-  }
+  // Mapped, not read: no buffer on the stack (every run starts here, under
+  // a small stack limit too), no copy, and the symbols and debug
+  // information that no segment holds are not read. The loader mapped
+  // this same file, so it can be mapped.
+  struct stat info {};
+  void* mapped = MAP_FAILED;
+  if (::fstat(fd, &info) == 0 && info.st_size > 0)
+    mapped = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
   ::close(fd);
-  return seal::imageIntact(image);
+  if (mapped == MAP_FAILED) return false;
+  const std::size_t size = static_cast<std::size_t>(info.st_size);
+  bool intact = seal::imageIntact(std::string_view(static_cast<const char*>(mapped), size));
+  ::munmap(mapped, size);
+  return intact;
 }
 
 }  // namespace kwartel

@@ -23,8 +23,10 @@ struct Outcome {
   std::string screen;
 };
 
-Outcome runCopy(const test::TempFolder& folder, const std::string& parameter = {}) {
-  std::string command = "cd '" + folder.path() + "' && ./kwartel " + parameter + " </dev/null >screen.out 2>errors.out";
+// `limits`: shell commands run first, in the same shell (`ulimit ...`).
+Outcome runCopy(const test::TempFolder& folder, const std::string& parameter = {}, const std::string& limits = {}) {
+  std::string command =
+      "cd '" + folder.path() + "' && " + limits + "./kwartel " + parameter + " </dev/null >screen.out 2>errors.out";
   int status = std::system(command.c_str());
   Outcome outcome;
   if (WIFEXITED(status)) outcome.exitCode = WEXITSTATUS(status);
@@ -124,6 +126,27 @@ TEST(PlatformSelfCheckE2E, HelpAndVersionOfAChangedProgramFileStillAnswer) {
     EXPECT_EQ(outcome.exitCode, 0) << parameter;
     EXPECT_NE(outcome.screen.find("kwartel"), std::string::npos) << outcome.screen;
     EXPECT_EQ(outcome.screen.find(warning), std::string::npos) << outcome.screen;
+  }
+}
+
+// The check reads the whole program file at every start: under a small
+// stack limit it still tells a changed file from an unchanged one, and the
+// unchanged one goes on to the usage screen of an unknown option word.
+TEST(PlatformSelfCheckE2E, TheCheckRunsUnderASmallStackLimit) {
+  const std::string limit = "ulimit -s 64 && ";
+  for (bool changed : {false, true}) {
+    SCOPED_TRACE(changed ? "changed" : "unchanged");
+    test::TempFolder folder;
+    copyProgram(folder);
+    if (changed) {
+      std::optional<std::size_t> offset = dataByte(test::fileBytes(KWARTEL_BINARY));
+      ASSERT_TRUE(offset);
+      flipByte(folder, *offset);
+    }
+    Outcome outcome = runCopy(folder, "XYZ", limit);
+    EXPECT_EQ(outcome.exitCode, changed ? 1 : 0) << folder.read("errors.out").value_or("");
+    EXPECT_EQ(outcome.screen.find(warning) != std::string::npos, changed) << outcome.screen;
+    if (!changed) { EXPECT_NE(outcome.screen.find("Exporteert de ZEB-lijst"), std::string::npos) << outcome.screen; }
   }
 }
 
