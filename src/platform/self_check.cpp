@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -110,18 +111,83 @@ std::size_t findSeal(std::string_view image) {
   }
 }
 
-// 64-bit FNV-1a: simple and enough to notice a changed file; the seal is
-// not meant to stand up to someone who rewrites it on purpose.
+// FNV-1a's constants, taken a word at a time: simple and enough to notice a
+// changed file; the seal is not meant to stand up to someone who rewrites
+// it on purpose.
 constexpr std::uint64_t fnvOffsetBasis = 14695981039346656037ULL;
 constexpr std::uint64_t fnvPrime = 1099511628211ULL;
 
-std::uint64_t fnv1a(std::string_view bytes) {
-  std::uint64_t hash = fnvOffsetBasis;
-  for (char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= fnvPrime;
+namespace {
+
+// One step of a lane. For a given word it maps the lane's value one to one,
+// so a changed word always changes the lane; the fold carries the high bits
+// of the product, which the multiplication never moves down, into the low
+// ones.
+std::uint64_t mix(std::uint64_t lane, std::uint64_t word) {
+  lane = (lane ^ word) * fnvPrime;
+  return lane ^ (lane >> 32);
+}
+
+std::uint64_t littleEndianWord(const char* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  return word;
+}
+
+}  // namespace
+
+Digest::Digest() {
+  for (std::size_t i = 0; i < lanes_.size(); ++i) lanes_[i] = fnvOffsetBasis + i;
+}
+
+void Digest::addBlocks(const char* bytes, std::size_t blocks) {
+  // Four lanes apart, so that four multiplications are under way at once
+  // rather than each waiting for the one before.
+  std::uint64_t l0 = lanes_[0], l1 = lanes_[1], l2 = lanes_[2], l3 = lanes_[3];
+  for (std::size_t b = 0; b < blocks; ++b, bytes += blockSize) {
+    l0 = mix(l0, littleEndianWord(bytes));
+    l1 = mix(l1, littleEndianWord(bytes + 8));
+    l2 = mix(l2, littleEndianWord(bytes + 16));
+    l3 = mix(l3, littleEndianWord(bytes + 24));
   }
-  return hash;
+  lanes_ = {l0, l1, l2, l3};
+}
+
+void Digest::add(std::string_view bytes) {
+  count_ += bytes.size();
+  if (pendingSize_ != 0) {
+    std::size_t taken = std::min(bytes.size(), blockSize - pendingSize_);
+    std::memcpy(pending_.data() + pendingSize_, bytes.data(), taken);
+    pendingSize_ += taken;
+    bytes.remove_prefix(taken);
+    if (pendingSize_ < blockSize) return;
+    addBlocks(pending_.data(), 1);
+    pendingSize_ = 0;
+  }
+  std::size_t blocks = bytes.size() / blockSize;
+  addBlocks(bytes.data(), blocks);
+  bytes.remove_prefix(blocks * blockSize);
+  std::memcpy(pending_.data(), bytes.data(), bytes.size());
+  pendingSize_ = bytes.size();
+}
+
+std::uint64_t Digest::value() const {
+  std::array<std::uint64_t, 4> lanes = lanes_;
+  // The words of an unfinished block, the last filled up with zero bytes.
+  std::array<char, blockSize> last{};
+  std::memcpy(last.data(), pending_.data(), pendingSize_);
+  for (std::size_t i = 0; i * 8 < pendingSize_; ++i) lanes[i] = mix(lanes[i], littleEndianWord(last.data() + i * 8));
+  std::uint64_t value = lanes[0];
+  for (std::size_t i = 1; i < lanes.size(); ++i) value = mix(value, lanes[i]);
+  // The count tells bytes of zeros at the end from the filling.
+  return mix(value, count_);
+}
+
+std::uint64_t digestOfBytes(std::string_view bytes) {
+  Digest digest;
+  digest.add(bytes);
+  return digest.value();
 }
 
 std::optional<std::uint64_t> digestOf(std::string_view image, std::size_t sealDigits) {
@@ -130,23 +196,18 @@ std::optional<std::uint64_t> digestOf(std::string_view image, std::size_t sealDi
   const SectionTableFields fields =
       image[EI_CLASS] == ELFCLASS64 ? sectionTableFields<Elf64_Ehdr>() : sectionTableFields<Elf32_Ehdr>();
   const FileSpan seal{sealDigits, sealDigits == std::string_view::npos ? 0 : digitCount};
-  // The bytes the digest reads otherwise than as they stand. Between them
-  // the bytes go through the hash in a loop that tests nothing else: every
-  // run starts here, and the program is half a megabyte.
+  // The bytes the digest reads otherwise than as they stand; between them
+  // the bytes go to the digest as they stand, in one piece.
   const FileSpan special[] = {seal, fields.offsetField, fields.sizeFields};
-  std::uint64_t hash = fnvOffsetBasis;
-  auto add = [&hash](unsigned char byte) {
-    hash ^= byte;
-    hash *= fnvPrime;
-  };
   auto isSpecial = [&special](std::size_t at) {
     return within(at, special[0]) || within(at, special[1]) || within(at, special[2]);
   };
+  Digest digest;
   for (const FileSpan& segment : *segments) {
     const std::size_t end = segment.offset + segment.size;
     for (std::size_t i = segment.offset; i < end;) {
       if (isSpecial(i)) {
-        add(within(i, fields.offsetField) || within(i, fields.sizeFields) ? 0 : '0');
+        digest.add(within(i, seal) ? "0" : std::string_view("\0", 1));
         ++i;
         continue;
       }
@@ -154,10 +215,11 @@ std::optional<std::uint64_t> digestOf(std::string_view image, std::size_t sealDi
       std::size_t stop = end;
       for (const FileSpan& span : special)
         if (span.size != 0 && span.offset > i && span.offset < stop) stop = span.offset;
-      for (; i < stop; ++i) add(static_cast<unsigned char>(image[i]));
+      digest.add(image.substr(i, stop - i));
+      i = stop;
     }
   }
-  return hash;
+  return digest.value();
 }
 
 std::string hexDigits(std::uint64_t digest) {

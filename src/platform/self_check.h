@@ -10,6 +10,7 @@
 // records: those header fields are read as zero. A changed byte of code or
 // data still fails the check; bytes that no segment holds do not count.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -53,8 +54,29 @@ bool sealLoaded(const std::vector<FileSpan>& segments, std::size_t sealDigits);
 
 // Offset of the seal's digits in an image, or npos.
 std::size_t findSeal(std::string_view image);
-// 64-bit FNV-1a of the bytes.
-std::uint64_t fnv1a(std::string_view bytes);
+// The digest of a run of bytes, given in parts of any size: the bytes as
+// little-endian 64-bit words, the last one filled up with zero bytes, dealt
+// in turn to four lanes. A lane takes a word as FNV-1a takes a byte (xor,
+// then times FNV's 64-bit prime) and folds the product's high half into
+// its low half; at the end the four lanes and the number of bytes go in
+// turn through that same step, from the first lane's value. A word at a
+// time, since every run of the program digests its own file.
+class Digest {
+ public:
+  Digest();
+  void add(std::string_view bytes);
+  // Of the bytes added so far.
+  std::uint64_t value() const;
+
+ private:
+  static constexpr std::size_t blockSize = 32;  // a word for each lane
+  void addBlocks(const char* bytes, std::size_t blocks);
+  std::array<std::uint64_t, 4> lanes_{};
+  std::array<char, blockSize> pending_{};
+  std::size_t pendingSize_ = 0;
+  std::uint64_t count_ = 0;
+};
+std::uint64_t digestOfBytes(std::string_view bytes);
 // The digest of the loaded segments, the seal's digits (at `sealDigits`,
 // npos for none) read as '0' and the ELF header's section-table fields as
 // zero bytes; nothing when the image has no loaded segments.

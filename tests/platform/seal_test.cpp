@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 
 #include "support/test_support.h"
 
@@ -98,10 +99,61 @@ std::string sealed(const std::string& image) {
   return copy;
 }
 
-TEST(PlatformSeal, DigestIsFnv1aOfTheLoadedSegmentsWithTheSealDigitsReadAsZeros) {
-  EXPECT_EQ(seal::hexDigits(seal::fnv1a("")), "cbf29ce484222325");
-  EXPECT_EQ(seal::hexDigits(seal::fnv1a("a")), "af63dc4c8601ec8c");
+// The digest as its definition says, the whole run of bytes at once and a
+// byte at a time: the words put together from their bytes, the low first.
+std::uint64_t digestByDefinition(std::string bytes) {
+  const std::uint64_t prime = 1099511628211ULL;
+  auto step = [prime](std::uint64_t lane, std::uint64_t word) {
+    lane = (lane ^ word) * prime;
+    return lane ^ (lane >> 32);
+  };
+  std::uint64_t lanes[4];
+  for (std::uint64_t i = 0; i < 4; ++i) lanes[i] = 14695981039346656037ULL + i;
+  const std::uint64_t count = bytes.size();
+  bytes.resize((bytes.size() + 7) / 8 * 8, '\0');
+  for (std::size_t w = 0; w * 8 < bytes.size(); ++w) {
+    std::uint64_t word = 0;
+    for (std::size_t b = 8; b-- > 0;) word = word << 8 | static_cast<unsigned char>(bytes[w * 8 + b]);
+    lanes[w % 4] = step(lanes[w % 4], word);
+  }
+  std::uint64_t value = lanes[0];
+  for (std::size_t i = 1; i < 4; ++i) value = step(value, lanes[i]);
+  return step(value, count);
+}
 
+// Given whole or in parts of any size, the digest is the same: the parts
+// of the file between the bytes it reads otherwise come in any length.
+TEST(PlatformSeal, TheDigestTakesWordsAsDefinedWhateverTheParts) {
+  std::string mixed;
+  for (int i = 0; i < 100; ++i) mixed += static_cast<char>(i * 37 + 11);
+  const std::string runs[] = {
+      "",   "a", "seven b", "8 bytes!", "nine byte", std::string(31, 'x'), std::string(32, 'y'), std::string(33, 'z'),
+      mixed};
+  for (const std::string& run : runs) {
+    SCOPED_TRACE(run.size());
+    const std::uint64_t expected = digestByDefinition(run);
+    EXPECT_EQ(seal::digestOfBytes(run), expected);
+    for (std::size_t part = 1; part <= 40; ++part) {
+      seal::Digest digest;
+      for (std::size_t at = 0; at < run.size(); at += part) digest.add(std::string_view(run).substr(at, part));
+      EXPECT_EQ(digest.value(), expected) << "parts of " << part;
+    }
+  }
+  // Zero bytes at the end count, though the last word is filled up with
+  // them; and a byte changed anywhere in a word changes the digest.
+  std::set<std::uint64_t> zeroRuns;
+  for (std::size_t n = 0; n <= 64; ++n) zeroRuns.insert(seal::digestOfBytes(std::string(n, '\0')));
+  EXPECT_EQ(zeroRuns.size(), 65u);
+  for (std::size_t i = 0; i < mixed.size(); ++i) {
+    for (int flip : {0x01, 0x80}) {
+      std::string changed = mixed;
+      changed[i] = static_cast<char>(changed[i] ^ flip);
+      EXPECT_NE(seal::digestOfBytes(changed), seal::digestOfBytes(mixed)) << "byte " << i;
+    }
+  }
+}
+
+TEST(PlatformSeal, DigestOfTheLoadedSegmentsWithTheSealDigitsReadAsZeros) {
   for (const ElfImage& elf : bothClasses()) {
     std::string image = elf.bytes;
     ASSERT_EQ(seal::loadedSegments(image).value_or(std::vector<seal::FileSpan>{}).size(), 2u);
@@ -121,7 +173,7 @@ TEST(PlatformSeal, DigestIsFnv1aOfTheLoadedSegmentsWithTheSealDigitsReadAsZeros)
     for (const seal::FileSpan& s : elf.loaded) read += elf.bytes.substr(s.offset, s.size);
     std::memset(read.data() + elf.sectionTableOffset.offset, 0, elf.sectionTableOffset.size);
     std::memset(read.data() + elf.sectionTableSizes.offset, 0, elf.sectionTableSizes.size);
-    EXPECT_EQ(digest, seal::fnv1a(read));
+    EXPECT_EQ(digest, seal::digestOfBytes(read));
   }
   EXPECT_EQ(seal::findSeal("no seal at all"), std::string_view::npos);
   EXPECT_EQ(seal::findSeal(std::string(seal::marker) + "0123456789abcdeX"), std::string_view::npos);
