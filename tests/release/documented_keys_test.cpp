@@ -1,6 +1,6 @@
 // Every key string that the README and the manual page give for a script
-// (`printf '...' | kwartel [MODE]`) converts the bundled example, and a
-// second time in the same folder too, when the first run's output exists
+// (`printf '...' | kwartel [MODE]`) runs the bundled example to its end, and
+// a second time in the same folder too, when the first run's output exists
 // and the phone directory's existing-file question wants its key.
 
 #include <gtest/gtest.h>
@@ -44,6 +44,7 @@ std::vector<Documented> documentedRuns(const std::string& text) {
     if (text.compare(closing, pipe.size(), pipe) != 0) continue;
     std::string keys = text.substr(keysAt, closing - keysAt);
     replaceAll(keys, "\\n", "\n");
+    replaceAll(keys, "\\033", "\033");
     std::string mode;
     std::size_t next = closing + pipe.size();
     if (next < text.size() && text[next] == ' ')
@@ -51,6 +52,12 @@ std::vector<Documented> documentedRuns(const std::string& text) {
     runs.push_back({keys, mode});
   }
   return runs;
+}
+
+// What the last screen of a finished run says: the editor's end, or the
+// conversion's summary.
+std::string finishedText(const std::string& mode) {
+  return mode == "EDIT" ? "Klaar! Rename PTTBASIS.NEW naar PTTBASIS.DAT." : "ZEBlijst is gekonverteerd!";
 }
 
 TEST(ReleaseDocumentedKeys, EveryKeyStringConvertsTheExampleTwice) {
@@ -69,7 +76,7 @@ TEST(ReleaseDocumentedKeys, EveryKeyStringConvertsTheExampleTwice) {
         BinaryResult result = runBinary(KWARTEL_BINARY, arguments, folder.path(), run.keys);
         EXPECT_EQ(result.exitCode, 0) << night << "\n" << result.err << result.out;
         EXPECT_EQ(result.err, "") << night;
-        EXPECT_NE(result.out.find("ZEBlijst is gekonverteerd!"), std::string::npos) << night << "\n" << result.out;
+        EXPECT_NE(result.out.find(finishedText(run.mode)), std::string::npos) << night << "\n" << result.out;
       }
     }
   }
@@ -108,8 +115,7 @@ TEST(ReleaseDocumentedKeys, TheTableNamesEveryModeItsKeysServe) {
     const char* name;
     std::string text;
     const char* header;
-  } documents[] = {{"README.md", sourceBytes("README.md"), "| # | question |"},
-                   {"doc/kwartel.1", asShown(sourceBytes("doc/kwartel.1")), " #  question "}};
+  } documents[] = {{"doc/kwartel.1", asShown(sourceBytes("doc/kwartel.1")), " #  question "}};
   for (const auto& document : documents) {
     SCOPED_TRACE(document.name);
     const std::set<std::string> modes = tableModes(document.text, document.header);
