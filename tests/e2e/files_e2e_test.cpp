@@ -626,7 +626,7 @@ TEST(E2EFiles, HelpAndVersionNeedNoListTableOrTerminal) {
                              "PTTBASIS.NEW",
                              "SYNCTERM",
                              "QODEM",
-                             "syncterm -b syncterm.lst",
+                             "syncterm -bsyncterm.lst",
                              "fonebook.txt",
                              "Enter",
                              "Esc",

@@ -96,7 +96,7 @@ TEST(ReleaseManPage, QuotesTheProgramTextsExactly) {
       "Konverteren ZEBlijst naar fonebook.txt  (Qodem)",
       "[Naar syncterm.lst!]",
       "[Naar fonebook.txt!]",
-      "syncterm -b syncterm.lst",
+      "syncterm -bsyncterm.lst",
       "Telefoonlijst \"TELIX.FON\" bestaat reeds!",
       "Runtime error 101: writing the last screen (standard output: ",
       "kwartel: the program file is not as it was built",
@@ -115,6 +115,37 @@ TEST(ReleaseManPage, QuotesTheProgramTextsExactly) {
     EXPECT_NE(result.out.find(option), std::string::npos) << "missing: " << option;
   for (const char* status : {"\n       0  ", "\n       1  ", "\n       130  ", "2, 3, 5, 100, 101", "\n       70  "})
     EXPECT_NE(result.out.find(status), std::string::npos) << "exit status not listed: " << status;
+}
+
+// apropos finds a page by its NAME line, as lexgrog reads it: every kind of
+// output must be named there.
+TEST(ReleaseManPage, TheNameLineNamesEveryOutput) {
+  if (!haveCommand("lexgrog")) GTEST_SKIP() << "lexgrog (man-db) is not installed";
+  CommandResult result = run("lexgrog '" + manPage + "'");
+  ASSERT_EQ(result.status, 0) << result.err;
+  for (const char* output : {"Telix phone directory", "report", "CSV", "JSON", "SyncTERM", "Qodem"})
+    EXPECT_NE(result.out.find(output), std::string::npos) << "not in the NAME line: " << output << "\n" << result.out;
+}
+
+// A signal that ends a scripted run writes no last screen, and the page
+// says so instead of promising the screen whatever the way the run ends.
+TEST(ReleaseManPage, SaysThatASignalWritesNoScreen) {
+  if (!haveCommand("groff")) GTEST_SKIP() << "groff is not installed";
+  CommandResult page = run("groff -man -Tutf8 -P-cbou -rLL=3000n '" + manPage + "'");
+  ASSERT_EQ(page.status, 0) << page.err;
+  EXPECT_EQ(page.out.find("whatever the way"), std::string::npos);
+  EXPECT_NE(page.out.find("writes no screen: standard output gets nothing"), std::string::npos);
+
+  // Standard input stays open, so the program waits for its first key when
+  // the signal comes (or, on a slow machine, has not yet started: either
+  // way nothing may reach standard output).
+  TempFolder folder;
+  copyExamples(folder, {"ZEB0101.LST", "PTTBASIS.DAT"});
+  const std::string screen = folder.file("screen.txt");
+  CommandResult ended = run("cd '" + folder.path() + "' && { sleep 3 | '" + KWARTEL_BINARY + "' > '" + screen +
+                            "' & } && sleep 0.3 && kill -TERM $! && wait $!; echo $?");
+  EXPECT_EQ(ended.out, "143\n");
+  EXPECT_EQ(slurp(screen), "");
 }
 
 }  // namespace
