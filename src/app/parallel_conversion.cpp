@@ -45,10 +45,13 @@ void eachField(Entry& e, Field&& field) {
   field(e.description1), field(e.description2);
   field(e.keywordPos1), field(e.keywordPos2), field(e.keywordLength), field(e.keywordFound);
   field(e.inBaseArea), field(e.selected);
+  field(e.format.listKind), field(e.format.fidonet), field(e.format.telnetHost), field(e.format.telnetPort);
+  field(e.format.systemType), field(e.format.days), field(e.format.flags), field(e.format.moreDescriptions);
+  field(e.format.noNumber);
 }
 #if defined(__x86_64__) && defined(__linux__)
 // A field added to the entry must be added to eachField too; the size tells.
-static_assert(sizeof(BbsEntry) == 1032, "a field of BbsEntry that eachField does not pack");
+static_assert(sizeof(BbsEntry) == 1928, "a field of BbsEntry that eachField does not pack");
 #endif
 
 // Packed, a text is its length and its bytes. Both ways all N bytes are

@@ -7,6 +7,25 @@
 
 namespace kwartel {
 
+// The formats of list the program reads; every one gives the same entry.
+enum class ListKind : std::uint8_t { zeb, abn, nodelist };
+
+// What the ABN list and the nodelist tell of a BBS beyond the ZEB list's
+// columns; empty for a ZEB list. The data exports write them as they are.
+struct ListFormatFields {
+  ListKind listKind = ListKind::zeb;
+  BoundedText<32> fidonet;  // zone:net/node
+  // A telnet address: the host, and its port (0 when there is no address).
+  BoundedText<255> telnetHost;
+  std::uint16_t telnetPort = 0;
+  BoundedText<9> systemType;  // the ABN list's word: ANSI, RIP, ...
+  BoundedText<7> days;        // the ABN day mask as written, Sunday first
+  BoundedText<255> flags;
+  BoundedText<255> moreDescriptions;  // the ABN description lines after the second
+  // The list says there is no number to call (a nodelist's -Unpublished-).
+  bool noNumber = false;
+};
+
 struct BbsEntry {
   BoundedText<25> name;
   // Columns 1..27 without trailing blanks, before any cut or mark: the name
@@ -37,6 +56,7 @@ struct BbsEntry {
   bool keywordFound = false;
   bool inBaseArea = false;
   bool selected = true;
+  ListFormatFields format;
 };
 
 }  // namespace kwartel

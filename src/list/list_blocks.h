@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "console/console.h"
+#include "list/bbs_entry.h"
 #include "platform/bounded_text.h"
 #include "platform/dos_text_reader.h"
 
@@ -24,6 +25,10 @@ struct ListBlock {
   // its second description line has none; its entry is never counted. (A
   // read at the end gives an empty line, so a block cut off earlier ends.)
   bool ended = false;
+  // What the block's format tells beyond the entry line's columns; a list
+  // of another format than the ZEB list comes as entry and description
+  // lines that hold its fields in the ZEB list's columns, and this.
+  ListFormatFields format;
 
   std::string_view entryLine() const { return lines[0].view(); }
   // Description line k (1 or 2); empty when the block holds none.

@@ -100,6 +100,15 @@ void setHours(EntryContext& c, std::string_view line) {
   c.counts.notAllDay = true;
 }
 
+// A list that says a BBS has no number to call (a nodelist's
+// -Unpublished-) gives it none, and the answer that drops BBSes without a
+// number drops it.
+void applyNoNumberRule(EntryContext& c) {
+  if (!c.entry.format.noNumber) return;
+  c.entry.number.clear();
+  if (c.settings.dropNoNumber) c.entry.selected = false;
+}
+
 void readDescription(EntryContext& c, std::string_view line, BoundedText<255>& description,
                      std::uint8_t& keywordPosition, EntryJudgement& judgement) {
   if (!c.settings.keyword.empty()) searchKeyword(c, line, keywordPosition, judgement);
@@ -125,6 +134,7 @@ EntryVerdict processEntry(const ConversionSettings& settings, const BaseAreaTabl
   EntryJudgement judgement;
 
   const std::string_view line = block.entryLine();
+  entry.format = block.format;
   setSpeed(entry, settings.maxSpeed, line);
   setName(entry, line);
   setNumber(entry, line);
@@ -140,6 +150,7 @@ EntryVerdict processEntry(const ConversionSettings& settings, const BaseAreaTabl
   setHours(c, line);
   applyNameChangeRule(c, line);
   applyOfflineRule(c, line, judgement);
+  applyNoNumberRule(c);
   if (!settings.keyword.empty()) prepareKeyword(c, judgement);
   // Never more than two lines beyond the entry line: further lines of the
   // block are the run's to pass over.

@@ -1,0 +1,162 @@
+#include "list/list_format.h"
+
+#include <vector>
+
+#include "list/abn_list.h"
+#include "list/nodelist.h"
+#include "platform/dos_text_blocks.h"
+
+namespace kwartel {
+
+namespace {
+
+constexpr char commentStart = ';';
+
+class ZebReader : public ListReader {
+ public:
+  ZebReader(DosTextReader& list, Console* console, bool atBlockStart) : blocks_(list, console, atBlockStart) {}
+  bool next(ListBlock& block) override { return blocks_.next(block); }
+
+ private:
+  ListBlockReader blocks_;
+};
+
+// Every line read is one step of the run, as the ZEB list's entry lines.
+class StepsOfLines {
+ public:
+  explicit StepsOfLines(Console* console) : console_(console) {}
+  void step() {
+    if (console_ != nullptr) console_->step();
+  }
+
+ private:
+  Console* console_;
+};
+
+class AbnReader : public ListReader {
+ public:
+  AbnReader(DosTextReader& list, Console* console, bool atBlockStart)
+      : list_(list), steps_(console), headerRead_(atBlockStart) {}
+
+  bool next(ListBlock& block) override {
+    if (!headerRead_) {
+      headerRead_ = true;
+      passHeader();
+    }
+    // Several empty lines are one separator.
+    const bool started = pending_ && !lines_[0].empty();
+    pending_ = false;
+    while (!started) {
+      if (list_.atEnd()) return false;
+      read(0);
+      steps_.step();
+      if (!lines_[0].empty()) break;
+    }
+    std::size_t count = 1;
+    // The end of the list ends the last block.
+    while (!list_.atEnd()) {
+      read(count);
+      if (lines_[count].empty()) break;
+      ++count;
+    }
+    abnBlockOf(lines_.data(), count, block);
+    return true;
+  }
+
+ private:
+  void read(std::size_t k) {
+    if (lines_.size() <= k) lines_.resize(k + 1);
+    list_.readLine(lines_[k]);
+  }
+  // Up to the column line and the rule after it.
+  void passHeader() {
+    BoundedText<255> line;
+    while (!list_.atEnd()) {
+      list_.readLine(line);
+      steps_.step();
+      if (!isAbnColumnLine(line.view())) continue;
+      if (list_.atEnd()) return;
+      // The rule comes after the column line; an entry line in its place
+      // is the first entry.
+      list_.readLine(lines_.empty() ? lines_.emplace_back() : lines_[0]);
+      if (!isAbnRule(lines_[0].view())) pending_ = true;
+      return;
+    }
+  }
+
+  DosTextReader& list_;
+  StepsOfLines steps_;
+  bool headerRead_;
+  bool pending_ = false;
+  std::vector<BoundedText<255>> lines_;
+};
+
+class NodelistReader : public ListReader {
+ public:
+  NodelistReader(DosTextReader& list, Console* console) : list_(list), steps_(console) {}
+
+  bool next(ListBlock& block) override {
+    while (!list_.atEnd()) {
+      list_.readLine(line_);
+      steps_.step();
+      if (readNodelistLine(line_.view(), place_, block)) return true;
+    }
+    return false;
+  }
+
+ private:
+  DosTextReader& list_;
+  StepsOfLines steps_;
+  NodelistPlace place_;
+  BoundedText<255> line_;
+};
+
+bool isNodelistStart(DosTextReader& lines) {
+  BoundedText<255> line;
+  while (!lines.atEnd()) {
+    lines.readLine(line);
+    if (!line.empty() && line[0] == commentStart) continue;
+    return nodelistSystemOf(line.view()).has_value();
+  }
+  return false;
+}
+
+bool isAbnStart(DosTextReader& lines) {
+  BoundedText<255> line;
+  while (!lines.atEnd()) {
+    lines.readLine(line);
+    if (line.empty()) return false;
+    if (isAbnColumnLine(line.view())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+ListKind listKindOf(std::string_view firstBytes) {
+  if (isAbnStart(*readerOfBytes(firstBytes, "list", lineEndOf(firstBytes).value_or(LineEnd::carriageReturn))))
+    return ListKind::abn;
+  if (isNodelistStart(*readerOfBytes(firstBytes, "list", lineEndOf(firstBytes).value_or(LineEnd::carriageReturn))))
+    return ListKind::nodelist;
+  return ListKind::zeb;
+}
+
+const ListKindNames& namesOf(ListKind kind) {
+  static constexpr ListKindNames names[] = {
+      {"ZEBlijst", "ZEB-lijst", "zeb"},
+      {"ABN-lijst", "ABN-lijst", "abn"},
+      {"nodelist", "nodelist", "nodelist"},
+  };
+  return names[static_cast<std::size_t>(kind)];
+}
+
+std::unique_ptr<ListReader> listReaderFor(ListKind kind, DosTextReader& list, Console* console, bool atBlockStart) {
+  switch (kind) {
+    case ListKind::abn: return std::make_unique<AbnReader>(list, console, atBlockStart);
+    case ListKind::nodelist: return std::make_unique<NodelistReader>(list, console);
+    case ListKind::zeb: break;
+  }
+  return std::make_unique<ZebReader>(list, console, atBlockStart);
+}
+
+}  // namespace kwartel

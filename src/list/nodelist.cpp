@@ -1,0 +1,317 @@
+#include "list/nodelist.h"
+
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <string>
+
+#include "list/line_speeds.h"
+#include "list/list_layout.h"
+#include "platform/dos_text.h"
+
+namespace kwartel {
+
+namespace {
+
+struct KeywordName {
+  std::string_view text;
+  NodelistKeyword keyword;
+};
+constexpr KeywordName keywordNames[] = {
+    {"", NodelistKeyword::none},     {"Zone", NodelistKeyword::zone}, {"Region", NodelistKeyword::region},
+    {"Host", NodelistKeyword::host}, {"Hub", NodelistKeyword::hub},   {"Pvt", NodelistKeyword::pvt},
+    {"Hold", NodelistKeyword::hold}, {"Down", NodelistKeyword::down},
+};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isHostCharacter(char c) { return isLetter(c) || isDigit(c) || c == '-' || c == '.'; }
+
+// A number of digits only, at most five of them (a zone, net or node and a
+// port fit), or nullopt.
+std::optional<long> smallNumber(std::string_view text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  long value = 0;
+  for (char c : text) {
+    if (!isDigit(c)) return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// The fields of a system line, the flags as the rest of the line.
+struct NodelistFields {
+  std::string_view name, location, sysop, phone, baud, flags;
+};
+
+NodelistFields fieldsOf(std::string_view line) {
+  std::array<std::string_view, 7> fields{};
+  std::size_t at = 0;
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    const std::size_t comma = line.find(',', at);
+    if (comma == line.npos) {
+      fields[k] = line.substr(at);
+      at = line.size();
+      break;
+    }
+    fields[k] = line.substr(at, comma - at);
+    at = comma + 1;
+  }
+  // Fields 0 and 1 are the keyword and the number.
+  return {fields[2], fields[3], fields[4], fields[5], fields[6], at < line.size() ? line.substr(at) : ""};
+}
+
+// Calls `take` with each flag of the comma-joined flags.
+template <typename Take>
+void eachFlag(std::string_view flags, Take take) {
+  while (!flags.empty()) {
+    const std::size_t comma = flags.find(',');
+    take(flags.substr(0, comma));
+    if (comma == flags.npos) break;
+    flags.remove_prefix(comma + 1);
+  }
+}
+
+// The nodelist writes a blank as `_`.
+void putUnderscoredText(std::string_view text, char* to, std::size_t room) {
+  const std::size_t n = std::min(text.size(), room);
+  for (std::size_t i = 0; i < n; ++i) to[i] = text[i] == '_' ? ' ' : text[i];
+}
+
+// The hour of a letter of a Txy flag: A..X for 00..23, a small letter for
+// the half hour after it, written as the whole hour.
+std::optional<int> flagHour(char c) {
+  if (c >= 'A' && c <= 'X') return c - 'A';
+  if (c >= 'a' && c <= 'x') return c - 'a';
+  return std::nullopt;
+}
+
+void putTwoDigits(char* to, int value) {
+  to[0] = static_cast<char>('0' + value / 10);
+  to[1] = static_cast<char>('0' + value % 10);
+}
+
+// What the flags tell, and the speed columns they set.
+struct FlagFacts {
+  bool allDay = false;
+  std::optional<int> from, to;
+  bool hasItn = false;
+  std::string_view itnHost, inaHost;
+  std::optional<long> itnPort;
+};
+
+FlagFacts factsOf(std::string_view flags, char* speedColumns) {
+  FlagFacts facts;
+  // The speed flags of the columns 48..53, from 9600 on.
+  struct SpeedFlag {
+    std::string_view flag;
+    std::size_t speed;  // element of lineSpeeds
+  };
+  static constexpr SpeedFlag speedFlags[] = {{"V32", 2}, {"V32B", 3}, {"V32T", 4}, {"V34", 5}};
+  eachFlag(flags, [&](std::string_view flag) {
+    if (flag == "CM") {
+      facts.allDay = true;
+    } else if (flag.size() == 3 && flag[0] == 'T' && flagHour(flag[1]) && flagHour(flag[2])) {
+      if (!facts.from) {
+        facts.from = flagHour(flag[1]);
+        facts.to = flagHour(flag[2]);
+      }
+    } else if (flag == "ITN" || flag.substr(0, 4) == "ITN:") {
+      if (facts.hasItn) return;
+      facts.hasItn = true;
+      // ITN:port, ITN:host or ITN:host:port.
+      std::string_view rest = flag.size() > 4 ? flag.substr(4) : std::string_view();
+      const std::size_t colon = rest.find(':');
+      std::string_view host = rest.substr(0, colon), port = colon == rest.npos ? "" : rest.substr(colon + 1);
+      if (colon == rest.npos && smallNumber(host)) {
+        port = host;
+        host = {};
+      }
+      facts.itnHost = host;
+      if (std::optional<long> p = smallNumber(port); p && *p >= 1 && *p <= 65535) facts.itnPort = p;
+    } else if (flag.substr(0, 4) == "INA:" && facts.inaHost.empty()) {
+      facts.inaHost = flag.substr(4);
+    } else {
+      for (const SpeedFlag& s : speedFlags)
+        if (flag == s.flag) speedColumns[s.speed] = lineSpeeds[s.speed].flag;
+    }
+  });
+  return facts;
+}
+
+// A system name that can be called as it is: letters, digits, `-` and `.`,
+// with a dot among them.
+bool readsAsHostName(std::string_view name) {
+  if (name.find('.') == name.npos) return false;
+  for (char c : name)
+    if (!isHostCharacter(c)) return false;
+  return true;
+}
+
+void setTelnet(ListFormatFields& format, const FlagFacts& facts, std::string_view name) {
+  if (!facts.hasItn) return;
+  std::string_view host = facts.itnHost;
+  if (host.empty()) host = facts.inaHost;
+  if (host.empty() && readsAsHostName(name)) host = name;
+  if (host.empty()) return;
+  format.telnetHost = host;
+  format.telnetPort = static_cast<std::uint16_t>(facts.itnPort.value_or(23));
+}
+
+// The phone field as the ZEB list's area code and local number: 31-A-N is
+// the Dutch 0A-N, another country C-A-N is 00C-AN; the local number without
+// dashes. False when it is no number (-Unpublished-, or not of that form).
+bool splitPhone(std::string_view phone, std::string_view& country, std::string_view& area, std::string_view& rest) {
+  const std::size_t first = phone.find('-');
+  if (first == 0 || first == phone.npos) return false;
+  const std::size_t second = phone.find('-', first + 1);
+  if (second == phone.npos) return false;
+  country = phone.substr(0, first);
+  area = phone.substr(first + 1, second - first - 1);
+  rest = phone.substr(second + 1);
+  for (char c : country)
+    if (!isDigit(c)) return false;
+  return !area.empty() && !rest.empty();
+}
+
+// Writes the digits and signs of `text` but its dashes from `to`, at most
+// `room` of them; gives how many.
+std::size_t putWithoutDashes(std::string_view text, char* to, std::size_t room) {
+  std::size_t n = 0;
+  for (char c : text) {
+    if (c == '-') continue;
+    if (n == room) break;
+    to[n++] = c;
+  }
+  return n;
+}
+
+void putNumber(std::string_view phone, char* line, ListFormatFields& format) {
+  std::string_view country, area, rest;
+  if (!splitPhone(phone, country, area, rest)) {
+    format.noNumber = true;
+    return;
+  }
+  // The area code in columns 32..36, the local number in 38..45, cut there.
+  char areaCode[16];
+  std::size_t areaLength = 0;
+  char local[16];
+  std::size_t localLength = 0;
+  if (country == "31") {
+    areaCode[areaLength++] = '0';
+    areaLength += putWithoutDashes(area, areaCode + areaLength, sizeof areaCode - areaLength);
+    localLength = putWithoutDashes(rest, local, sizeof local);
+  } else {
+    areaCode[areaLength++] = '0';
+    areaCode[areaLength++] = '0';
+    areaLength += putWithoutDashes(country, areaCode + areaLength, sizeof areaCode - areaLength);
+    localLength = putWithoutDashes(area, local, sizeof local);
+    localLength += putWithoutDashes(rest, local + localLength, sizeof local - localLength);
+  }
+  const ListColumns a = listLayout::areaCode, l = listLayout::localNumber;
+  std::memcpy(line + a.from - 1, areaCode, std::min(areaLength, a.to - a.from + 1));
+  line[listLayout::dash - 1] = '-';
+  std::memcpy(line + l.from - 1, local, std::min(localLength, l.to - l.from + 1));
+}
+
+void putBaud(std::string_view baud, char* speedColumns) {
+  long rate = 0;
+  const auto [end, error] = std::from_chars(baud.data(), baud.data() + baud.size(), rate);
+  if (error != std::errc() || end != baud.data() + baud.size()) return;
+  // A modem of 2400 or more also does 1200; faster rates alone (HST
+  // modems) give nothing more: their flags say what they do.
+  if (rate >= lineSpeeds[0].rate) speedColumns[0] = lineSpeeds[0].flag;
+  if (rate >= lineSpeeds[1].rate) speedColumns[1] = lineSpeeds[1].flag;
+}
+
+void putAddress(ListFormatFields& format, const NodelistPlace& place, long node) {
+  format.fidonet = std::to_string(place.zone);
+  format.fidonet.append(":");
+  format.fidonet.append(std::to_string(place.net));
+  format.fidonet.append("/");
+  format.fidonet.append(std::to_string(node));
+}
+
+void putDescriptionLine(BoundedText<255>& line, std::string_view text) {
+  char bytes[255];
+  std::memset(bytes, ' ', listLayout::descriptionOffset);
+  const std::size_t n = std::min(text.size(), sizeof bytes - listLayout::descriptionOffset);
+  putUnderscoredText(text, bytes + listLayout::descriptionOffset, n);
+  line.assign(std::string_view(bytes, listLayout::descriptionOffset + n));
+}
+
+void buildBlock(std::string_view line, const NodelistSystem& system, const NodelistPlace& place, ListBlock& block) {
+  const NodelistFields fields = fieldsOf(line);
+  ListFormatFields& format = block.format;
+  format = ListFormatFields{};
+  format.listKind = ListKind::nodelist;
+  const bool hub = system.keyword == NodelistKeyword::region || system.keyword == NodelistKeyword::host;
+  putAddress(format, place, hub ? 0 : system.number);
+  format.flags = fields.flags;
+
+  // The entry line in the ZEB list's columns, up to the hours.
+  char entry[listLayout::hoursTo.to];
+  std::memset(entry, ' ', sizeof entry);
+  putUnderscoredText(fields.name, entry, listLayout::name.to);
+  if (system.keyword == NodelistKeyword::down) entry[listLayout::status - 1] = listLayout::statusOffline;
+  putNumber(fields.phone, entry, format);
+  char* const speedColumns = entry + listLayout::speedFlags.from - 1;
+  putBaud(fields.baud, speedColumns);
+  const FlagFacts facts = factsOf(fields.flags, speedColumns);
+  // A line longer than the hours' threshold is part-time: a system
+  // without CM is, with the hours of its Txy flag or blanks.
+  std::size_t length = listLayout::speedFlags.to;
+  if (!facts.allDay) {
+    length = listLayout::hoursTo.to;
+    if (facts.from) {
+      putTwoDigits(entry + listLayout::hoursFrom.from - 1, *facts.from);
+      entry[listLayout::hoursFrom.to] = '-';
+      putTwoDigits(entry + listLayout::hoursTo.from - 1, *facts.to);
+    }
+  }
+  block.lines[0].assign(std::string_view(entry, length));
+  std::string_view name = fields.name;
+  setTelnet(format, facts, name);
+  putDescriptionLine(block.lines[1], fields.location);
+  putDescriptionLine(block.lines[2], fields.sysop);
+  block.lineCount = 3;
+  block.ended = true;
+}
+
+}  // namespace
+
+std::optional<NodelistSystem> nodelistSystemOf(std::string_view line) {
+  const std::size_t first = line.find(',');
+  if (first == line.npos || first > 6) return std::nullopt;
+  const std::size_t second = line.find(',', first + 1);
+  if (second == line.npos) return std::nullopt;
+  const std::string_view word = line.substr(0, first);
+  const std::optional<long> number = smallNumber(line.substr(first + 1, second - first - 1));
+  if (!number) return std::nullopt;
+  for (const KeywordName& k : keywordNames)
+    if (word == k.text) return NodelistSystem{k.keyword, *number};
+  return std::nullopt;
+}
+
+bool readNodelistLine(std::string_view line, NodelistPlace& place, ListBlock& block) {
+  const std::optional<NodelistSystem> system = nodelistSystemOf(line);
+  if (!system) return false;
+  switch (system->keyword) {
+    case NodelistKeyword::zone:
+      place.zone = system->number;
+      place.net = system->number;
+      place.inDutchRegion = false;
+      return false;
+    case NodelistKeyword::region:
+      place.net = system->number;
+      place.inDutchRegion = system->number == dutchRegion;
+      break;
+    case NodelistKeyword::host: place.net = system->number; break;
+    default: break;
+  }
+  if (!place.inDutchRegion) return false;
+  buildBlock(line, *system, place, block);
+  return true;
+}
+
+}  // namespace kwartel
