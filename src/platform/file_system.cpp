@@ -11,6 +11,49 @@ std::unique_ptr<File> FileSystem::openUnnamed(const std::string&, IoStatus& stat
   return nullptr;
 }
 
+namespace {
+
+// A folder named by its path, for file systems whose paths cannot be
+// swapped under the program (in memory, or a wrapper that passes on).
+class PathFolder : public Folder {
+ public:
+  PathFolder(FileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
+  const std::string& path() const override { return path_; }
+  std::unique_ptr<File> open(const std::string& name, OpenMode mode, IoStatus& status,
+                             const std::string& permissionsFrom) override {
+    return files_.open(at(name), mode, status, permissionsFrom.empty() ? std::string() : at(permissionsFrom));
+  }
+  std::unique_ptr<File> openUnnamed(IoStatus& status, const std::string& permissionsFrom) override {
+    return files_.openUnnamed(path_, status, permissionsFrom.empty() ? std::string() : at(permissionsFrom));
+  }
+  IoStatus link(File& unnamed, const std::string& name) override { return unnamed.link(at(name)); }
+  IoStatus rename(const std::string& from, const std::string& to) override { return files_.rename(at(from), at(to)); }
+  IoStatus remove(const std::string& name) override { return files_.remove(at(name)); }
+  IoStatus sync() override { return files_.syncFolder(path_); }
+  IoStatus checkReplaceable(const std::string& name) override { return files_.checkReplaceable(at(name)); }
+  IoStatus checkWritable() override { return files_.checkFolderWritable(path_); }
+  std::string hostPath(const std::string& name) const override { return files_.hostPath(at(name)); }
+
+ private:
+  std::string at(const std::string& name) const { return joinPath(path_, name); }
+  FileSystem& files_;
+  std::string path_;
+};
+
+}  // namespace
+
+IoStatus FileSystem::walk(const std::string& path, WalkedPath& walked, bool toFolder) {
+  walked = {};
+  IoStatus status = followLinks(path, walked.file);
+  if (!status.ok()) {
+    walked.refused = true;
+    return status;
+  }
+  walked.name = toFolder ? std::string() : nameOf(walked.file);
+  walked.folder = std::make_unique<PathFolder>(*this, toFolder ? walked.file : folderOf(walked.file));
+  return {};
+}
+
 std::string FileSystem::resolveLinks(const std::string& path) {
   std::string file;
   followLinks(path, file);

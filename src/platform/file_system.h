@@ -57,12 +57,48 @@ enum class OpenMode {
   createNew,        // created exclusively; fails when the name exists
 };
 
+// A folder reached by FileSystem::walk and held for as long as this lives:
+// a name given here is looked up in that folder and in no other, so a part
+// of the path swapped for a link after the walk changes nothing. Names are
+// single parts, never paths; the permissions of a new file come from
+// `permissionsFrom`, a name in the same folder (empty: the usual defaults).
+class Folder {
+ public:
+  virtual ~Folder() = default;
+  // The folder as the program names it ("" the working folder).
+  virtual const std::string& path() const = 0;
+  virtual std::unique_ptr<File> open(const std::string& name, OpenMode mode, IoStatus& status,
+                                     const std::string& permissionsFrom = {}) = 0;
+  // As FileSystem::openUnnamed, in this folder.
+  virtual std::unique_ptr<File> openUnnamed(IoStatus& status, const std::string& permissionsFrom = {}) = 0;
+  // Gives a file that openUnnamed made here the name `name`.
+  virtual IoStatus link(File& unnamed, const std::string& name) = 0;
+  virtual IoStatus rename(const std::string& from, const std::string& to) = 0;
+  virtual IoStatus remove(const std::string& name) = 0;
+  // Makes a rename here durable.
+  virtual IoStatus sync() = 0;
+  // FileSystem::checkReplaceable and checkFolderWritable, here.
+  virtual IoStatus checkReplaceable(const std::string& name) = 0;
+  virtual IoStatus checkWritable() = 0;
+  // The host path of `name` here, for the interrupt handler.
+  virtual std::string hostPath(const std::string& name) const = 0;
+};
+
+// Where FileSystem::walk ended.
+struct WalkedPath {
+  std::unique_ptr<Folder> folder;  // the folder the file is (or would be) in; the folder itself for a folder
+  std::string name;                // the file's name in it, no link; "" for a folder
+  std::string file;                // the file as messages name it (as followLinks gives it)
+  bool refused = false;            // a link on the way was not followed
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
 
   // `permissionsFrom`, for createNew: an existing file whose permission bits
-  // the new file takes (empty: the usual defaults).
+  // the new file takes (empty: the usual defaults). On a disk the path is
+  // walked first (walk): a file is never opened through a refused link.
   virtual std::unique_ptr<File> open(const std::string& path, OpenMode mode, IoStatus& status,
                                      const std::string& permissionsFrom = {}) = 0;
   // A new file in `folder` that has no name until File::link gives it one,
@@ -113,6 +149,19 @@ class FileSystem {
   // The host path that a path of this file system stands for, for the
   // interrupt handler, which can only unlink host paths.
   virtual std::string hostPath(const std::string& path) const { return path; }
+
+  // Every output and input of the program is reached through this: `path`
+  // walked part by part, every link on the way (folder parts and the name
+  // alike) held to the rule of followLinks and followed by the program
+  // itself, down to the folder that holds the file, which `walked` then
+  // holds open. Refused (`walked.refused`, `walked.file` the path as far as
+  // the refused link): the rule's refusals. Other failures (a folder on the
+  // way missing, closed or not a folder) leave `walked.folder` empty and
+  // are what creating the file would say. With `toFolder` the whole path
+  // is a folder, which is then the one held. Here: the links by
+  // followLinks and the folder by its path, which a file system with no
+  // links of its own needs no more than.
+  virtual IoStatus walk(const std::string& path, WalkedPath& walked, bool toFolder = false);
 };
 
 // The folder part and the name part of a host path ("" when there is no folder).

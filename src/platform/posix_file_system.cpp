@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "platform/program_end.h"
@@ -83,6 +85,9 @@ class PosixFile : public File {
     });
   }
   bool canReadAt() const override { return fd_ >= 0; }
+  int descriptor() const { return fd_; }
+  // A file made without a name takes one by a path of `files` (link).
+  void nameBy(const PosixFileSystem* files) { unnamedIn_ = files; }
 
   // Up to `n` bytes by `readSome(to, want, done)` calls (read or pread),
   // fewer only at the end of the data.
@@ -210,6 +215,254 @@ int takePermissions(int fd, const struct stat& created, const PermissionsModel& 
   return 0;
 }
 
+// A descriptor, closed with its owner.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() { reset(); }
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+      reset();
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+
+ private:
+  void reset() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  int fd_;
+};
+
+PermissionsModel permissionsModelIn(int folder, const std::string& name) {
+  PermissionsModel model;
+  if (!name.empty())
+    model.found = ::fstatat(folder, name.c_str(), &model.info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(model.info.st_mode);
+  return model;
+}
+
+// `name` in the folder `folder` opened, never through a link: the walk has
+// followed the links already, and one put there since is refused (ELOOP).
+std::unique_ptr<File> openIn(int folder, const std::string& name, OpenMode mode, const PermissionsModel& model,
+                             IoStatus& status) {
+  status = {};
+  int flags = O_CLOEXEC | O_NOFOLLOW;
+  bool writing = mode != OpenMode::read;
+  switch (mode) {
+    // Not blocking while it opens: a named pipe would wait for a writer for
+    // ever. What is not an ordinary file is refused below, and an ordinary
+    // file reads the same either way; the flag is cleared for good measure.
+    case OpenMode::read: flags |= O_RDONLY | O_NONBLOCK | O_NOCTTY; break;
+    case OpenMode::readWrite: flags |= O_RDWR; break;
+    case OpenMode::createOrReplace: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case OpenMode::createNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
+  }
+  bool creating = mode == OpenMode::createOrReplace || mode == OpenMode::createNew;
+  int fd = ::openat(folder, name.c_str(), flags, model.permissions());
+  if (fd < 0) {
+    int error = errno;
+    // The folder is held, so a missing name is the file; only a folder
+    // removed since the walk makes a create miss.
+    status = failure(error == ENOENT && creating ? dos::pathNotFound : dosErrorFromErrno(error, writing), error);
+    return nullptr;
+  }
+  auto file = std::make_unique<PosixFile>(fd);
+
+  // Linux opens a folder for reading; DOS refused to open one as a file.
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    status = failure(dosErrorFromErrno(errno, writing), errno);
+    return nullptr;
+  }
+  if (S_ISDIR(info.st_mode)) {
+    status = failure(dos::accessDenied, EISDIR);
+    return nullptr;
+  }
+  if (mode == OpenMode::read) {
+    // DOS opened files only; a pipe, device or socket is no table or list.
+    if (!S_ISREG(info.st_mode)) {
+      status = IoStatus{dos::accessDenied, kindOf(info.st_mode)};
+      return nullptr;
+    }
+    int fileFlags = ::fcntl(fd, F_GETFL);
+    if (fileFlags >= 0) ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK);
+  }
+  if (mode == OpenMode::createNew) {
+    if (int error = takePermissions(fd, info, model)) {
+      file.reset();
+      ::unlinkat(folder, name.c_str(), 0);
+      status = failure(dosErrorFromErrno(error, true), error);
+      return nullptr;
+    }
+  }
+  return file;
+}
+
+// A new file without a name in `folder`: nullptr with `status` fine when
+// the file system makes none, or when the file could be named only with a
+// privilege (no /proc).
+std::unique_ptr<PosixFile> openUnnamedIn(int folder, const PermissionsModel& model, IoStatus& status) {
+  status = {};
+  int fd = ::openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, model.permissions());
+  if (fd < 0) {
+    int error = errno;
+    // The file system (or the kernel, which then takes O_TMPFILE for the
+    // O_DIRECTORY in it) makes no unnamed files.
+    if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL) return nullptr;
+    // ENOENT: the folder, not a file in it, is what is missing.
+    status = failure(error == ENOENT ? dos::pathNotFound : dosErrorFromErrno(error, true), error);
+    return nullptr;
+  }
+  auto file = std::make_unique<PosixFile>(fd);
+  // Without /proc the file could only be named with a privilege
+  // (AT_EMPTY_PATH): better a named file from the start than none at all.
+  struct stat self {};
+  if (::lstat(("/proc/self/fd/" + std::to_string(fd)).c_str(), &self) != 0) return nullptr;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    status = failure(dosErrorFromErrno(errno, true), errno);
+    return nullptr;
+  }
+  if (int error = takePermissions(fd, info, model)) {
+    status = failure(dosErrorFromErrno(error, true), error);
+    return nullptr;
+  }
+  return file;
+}
+
+// Names the unnamed `file` `name` in `folder`. The way through /proc needs
+// no privilege, unlike AT_EMPTY_PATH; openUnnamedIn made sure it is there.
+IoStatus linkUnnamed(const PosixFile& file, int folder, const std::string& name) {
+  if (file.descriptor() < 0) return notOpen();
+  std::string self = "/proc/self/fd/" + std::to_string(file.descriptor());
+  if (::linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+    return failure(errno == ENOENT ? dos::pathNotFound : dosErrorFromErrno(errno, true), errno);
+  return {};
+}
+
+// Whether an output may take the place of `name` in `folder` (see
+// FileSystem::checkReplaceable). The walk has followed a link there; one
+// put there since is no ordinary file, and the rename would replace the
+// link, not what it names.
+IoStatus replaceableIn(int folder, const std::string& name) {
+  struct stat info {};
+  // Nothing there: creating the file says whatever else is wrong.
+  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return {};
+  if (!S_ISREG(info.st_mode)) return IoStatus{dos::accessDenied, kindOf(info.st_mode)};
+  // DOS refused to replace a read-only file.
+  if (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0) return failure(dosErrorFromErrno(errno, true), errno);
+  // In a sticky folder (as /tmp) only the file's or the folder's owner may
+  // move a new file over it; root may always.
+  struct stat folderInfo {};
+  const uid_t user = ::geteuid();
+  if (user != 0 && ::fstat(folder, &folderInfo) == 0 && (folderInfo.st_mode & S_ISVTX) != 0 && info.st_uid != user &&
+      folderInfo.st_uid != user)
+    return failure(dosErrorFromErrno(EPERM, true), EPERM);
+  return {};
+}
+
+IoStatus writableFolder(int folder) {
+  if (::faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0) return failure(dosErrorFromErrno(errno, true), errno);
+  return {};
+}
+
+IoStatus syncFolderAt(int folder) {
+  // A folder that may be written and searched but not read (mode 0300)
+  // cannot be opened to sync it. That takes nothing from the rename, which
+  // the file system keeps in its own time: only a failed sync is a failure.
+  int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return {};
+  IoStatus status;
+  if (::fsync(fd) != 0 && errno != EINVAL) status = failure(dosErrorFromErrno(errno, true), errno);
+  ::close(fd);
+  return status;
+}
+
+class PosixFolder : public Folder {
+ public:
+  // `host`: the folder's host path, for the interrupt handler.
+  PosixFolder(Descriptor fd, std::string path, std::string host)
+      : fd_(std::move(fd)), path_(std::move(path)), host_(std::move(host)) {}
+
+  const std::string& path() const override { return path_; }
+  std::unique_ptr<File> open(const std::string& name, OpenMode mode, IoStatus& status,
+                             const std::string& permissionsFrom) override {
+    PermissionsModel model;
+    if (mode == OpenMode::createNew) model = permissionsModelIn(fd_.get(), permissionsFrom);
+    return openIn(fd_.get(), name, mode, model, status);
+  }
+  std::unique_ptr<File> openUnnamed(IoStatus& status, const std::string& permissionsFrom) override {
+    return openUnnamedIn(fd_.get(), permissionsModelIn(fd_.get(), permissionsFrom), status);
+  }
+  IoStatus link(File& unnamed, const std::string& name) override {
+    auto* file = dynamic_cast<PosixFile*>(&unnamed);
+    if (file == nullptr) return unnamed.link(name);
+    return linkUnnamed(*file, fd_.get(), name);
+  }
+  IoStatus rename(const std::string& from, const std::string& to) override {
+    if (::renameat(fd_.get(), from.c_str(), fd_.get(), to.c_str()) == 0) return {};
+    int error = errno;
+    if (error == ENOENT) {
+      struct stat info {};
+      if (::fstatat(fd_.get(), from.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return failure(dos::fileNotFound, error);
+      return failure(dos::pathNotFound, error);
+    }
+    return failure(dosErrorFromErrno(error, true), error);
+  }
+  IoStatus remove(const std::string& name) override {
+    if (::unlinkat(fd_.get(), name.c_str(), 0) == 0) return {};
+    return failure(dosErrorFromErrno(errno, true), errno);
+  }
+  IoStatus sync() override { return syncFolderAt(fd_.get()); }
+  IoStatus checkReplaceable(const std::string& name) override { return replaceableIn(fd_.get(), name); }
+  IoStatus checkWritable() override { return writableFolder(fd_.get()); }
+  std::string hostPath(const std::string& name) const override { return joinPath(host_, name); }
+  int descriptor() const { return fd_.get(); }
+
+ private:
+  Descriptor fd_;
+  std::string path_;
+  std::string host_;
+};
+
+// A part of a path still to walk. Parts that a folder link leads to are
+// walked but not shown: messages name the folder as the user typed it, as
+// the system resolves it.
+struct Part {
+  std::string name;
+  bool shown;
+};
+
+void pushParts(std::deque<Part>& parts, const std::string& path, bool shown) {
+  std::vector<Part> split;
+  std::size_t from = 0;
+  while (from <= path.size()) {
+    std::size_t slash = path.find('/', from);
+    if (slash == std::string::npos) slash = path.size();
+    if (slash > from) split.push_back({path.substr(from, slash - from), shown});
+    from = slash + 1;
+  }
+  parts.insert(parts.begin(), split.begin(), split.end());
+}
+
+Descriptor openRoot() { return Descriptor(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC)); }
+
+// The folder's host path as the system has it now, for removing a
+// temporary file there on an interrupt.
+std::string hostPathOf(int folder, const std::string& fallback) {
+  std::vector<char> target(PATH_MAX);
+  ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(folder)).c_str(), target.data(), target.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= target.size() || target[0] != '/') return fallback;
+  return std::string(target.data(), static_cast<std::size_t>(n));
+}
+
 }  // namespace
 
 int dosErrorFromErrno(int error, bool writing) {
@@ -248,87 +501,23 @@ std::string PosixFileSystem::hostPath(const std::string& path) const {
 
 std::unique_ptr<File> PosixFileSystem::open(const std::string& path, OpenMode mode, IoStatus& status,
                                             const std::string& permissionsFrom) {
-  status = {};
-  std::string host = hostPath(path);
-  int flags = O_CLOEXEC;
-  bool writing = mode != OpenMode::read;
-  switch (mode) {
-    // Not blocking while it opens: a named pipe would wait for a writer for
-    // ever. What is not an ordinary file is refused below, and an ordinary
-    // file reads the same either way; the flag is cleared for good measure.
-    case OpenMode::read: flags |= O_RDONLY | O_NONBLOCK | O_NOCTTY; break;
-    case OpenMode::readWrite: flags |= O_RDWR; break;
-    case OpenMode::createOrReplace: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
-    case OpenMode::createNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
-  }
-
+  WalkedPath walked;
+  status = walk(path, walked);
+  if (!status.ok()) return nullptr;
+  auto& folder = static_cast<PosixFolder&>(*walked.folder);
   PermissionsModel model;
   if (mode == OpenMode::createNew) model = permissionsModel(permissionsFrom.empty() ? "" : hostPath(permissionsFrom));
-
-  int fd = ::open(host.c_str(), flags, model.permissions());
-  if (fd < 0) {
-    status = pathFailure(host, errno, writing);
-    return nullptr;
-  }
-  auto file = std::make_unique<PosixFile>(fd);
-
-  // Linux opens a folder for reading; DOS refused to open one as a file.
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    status = failure(dosErrorFromErrno(errno, writing), errno);
-    return nullptr;
-  }
-  if (S_ISDIR(info.st_mode)) {
-    status = failure(dos::accessDenied, EISDIR);
-    return nullptr;
-  }
-  if (mode == OpenMode::read) {
-    // DOS opened files only; a pipe, device or socket is no table or list.
-    if (!S_ISREG(info.st_mode)) {
-      status = IoStatus{dos::accessDenied, kindOf(info.st_mode)};
-      return nullptr;
-    }
-    int fileFlags = ::fcntl(fd, F_GETFL);
-    if (fileFlags >= 0) ::fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK);
-  }
-  if (int error = takePermissions(fd, info, model)) {
-    file.reset();
-    ::unlink(host.c_str());
-    status = failure(dosErrorFromErrno(error, true), error);
-    return nullptr;
-  }
-  return file;
+  return openIn(folder.descriptor(), walked.name, mode, model, status);
 }
 
 std::unique_ptr<File> PosixFileSystem::openUnnamed(const std::string& folder, IoStatus& status,
                                                    const std::string& permissionsFrom) {
-  status = {};
-  std::string host = hostPath(folder);
-  PermissionsModel model = permissionsModel(permissionsFrom.empty() ? "" : hostPath(permissionsFrom));
-  int fd = ::open(host.empty() ? "." : host.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, model.permissions());
-  if (fd < 0) {
-    int error = errno;
-    // The file system (or the kernel, which then takes O_TMPFILE for the
-    // O_DIRECTORY in it) makes no unnamed files.
-    if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL) return nullptr;
-    // ENOENT: the folder, not a file in it, is what is missing.
-    status = failure(error == ENOENT ? dos::pathNotFound : dosErrorFromErrno(error, true), error);
-    return nullptr;
-  }
-  auto file = std::make_unique<PosixFile>(fd, this);
-  // Without /proc the file could only be named with a privilege
-  // (AT_EMPTY_PATH): better a named file from the start than none at all.
-  struct stat self {};
-  if (::lstat(("/proc/self/fd/" + std::to_string(fd)).c_str(), &self) != 0) return nullptr;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    status = failure(dosErrorFromErrno(errno, true), errno);
-    return nullptr;
-  }
-  if (int error = takePermissions(fd, info, model)) {
-    status = failure(dosErrorFromErrno(error, true), error);
-    return nullptr;
-  }
+  WalkedPath walked;
+  status = walk(folder, walked, true);
+  if (!status.ok()) return nullptr;
+  auto file = openUnnamedIn(static_cast<PosixFolder&>(*walked.folder).descriptor(),
+                            permissionsModel(permissionsFrom.empty() ? "" : hostPath(permissionsFrom)), status);
+  if (file) file->nameBy(this);
   return file;
 }
 
@@ -352,16 +541,11 @@ IoStatus PosixFileSystem::remove(const std::string& path) {
 }
 
 IoStatus PosixFileSystem::syncFolder(const std::string& folder) {
-  std::string host = hostPath(folder);
-  // A folder that may be written and searched but not read (mode 0300)
-  // cannot be opened to sync it. That takes nothing from the rename, which
-  // the file system keeps in its own time: only a failed sync is a failure.
-  int fd = ::open(host.empty() ? "." : host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return {};
-  IoStatus status;
-  if (::fsync(fd) != 0 && errno != EINVAL) status = failure(dosErrorFromErrno(errno, true), errno);
-  ::close(fd);
-  return status;
+  // A folder that cannot be reached cannot be synced, and takes nothing
+  // from the rename: only a failed sync is a failure.
+  WalkedPath walked;
+  if (!walk(folder, walked, true).ok()) return {};
+  return walked.folder->sync();
 }
 
 std::vector<std::string> PosixFileSystem::findFiles(const std::string& folder, const std::string& pattern) {
@@ -395,68 +579,149 @@ std::optional<std::string> PosixFileSystem::matchName(const std::string& folder,
 bool PosixFileSystem::isFolder(const std::string& path) { return folderExists(hostPath(path)); }
 
 IoStatus PosixFileSystem::followLinks(const std::string& path, std::string& file) {
-  file = path;
+  WalkedPath walked;
+  IoStatus status = walk(path, walked);
+  file = walked.file;
+  // A folder on the way that is missing or closed: creating the file says
+  // which.
+  return walked.refused ? status : IoStatus{};
+}
+
+IoStatus PosixFileSystem::walk(const std::string& path, WalkedPath& walked, bool toFolder) {
+  walked = {};
+  const bool absolute = !path.empty() && path.front() == '/';
+  Descriptor at =
+      absolute
+          ? openRoot()
+          : Descriptor(::open(workingFolder_.empty() ? "." : workingFolder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!at.valid()) return failure(dos::pathNotFound, errno);
+  // The way as the user gave it (a folder link stays as typed), and the
+  // way as the links really go, which names a refused link where it is.
+  std::string shown = absolute ? "/" : "";
+  std::string actual = shown;
+  std::deque<Part> parts;
+  pushParts(parts, path, true);
+  int hops = 0;
+  std::string name;
+  // The rest of the way as messages name it.
+  auto rest = [&] {
+    std::string way = shown;
+    for (const Part& part : parts)
+      if (part.shown) way = joinPath(way, part.name);
+    return way;
+  };
+  auto stopped = [&](const IoStatus& status, bool refused) {
+    walked.file = hops == 0 && !refused ? path : rest();
+    walked.refused = refused;
+    return status;
+  };
   const uid_t user = ::geteuid();
   std::vector<char> target(PATH_MAX);
-  for (int hop = 0;; ++hop) {
-    std::string host = hostPath(file);
-    struct stat link {};
-    // Nothing there, or a folder on the way that is missing or closed:
-    // creating the file says which.
-    if (::lstat(host.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return {};
-    if (hop == maxLinkHops) return failure(dosErrorFromErrno(ELOOP, true), ELOOP);
-    // As the system decides for an open through the link, whatever
-    // fs.protected_symlinks says: in a folder where anyone may make a
-    // link, only one of the user's or of the folder's owner is trusted.
-    std::string folder = folderOf(host);
-    struct stat folderInfo {};
-    if (::stat(folder.empty() ? "." : folder.c_str(), &folderInfo) != 0)
-      return failure(dosErrorFromErrno(errno, true), errno);
-    constexpr mode_t shared = S_ISVTX | S_IWOTH;
-    if ((folderInfo.st_mode & shared) == shared && link.st_uid != user && link.st_uid != folderInfo.st_uid) {
-      const char* planted = "another user's link in a shared folder";
-      if (hop == 0) return IoStatus{dos::accessDenied, std::string("is ") + planted};
-      return IoStatus{dos::accessDenied, "leads through " + file + ", " + planted};
+  while (!parts.empty()) {
+    Part part = std::move(parts.front());
+    parts.pop_front();
+    const bool last = parts.empty();
+    if (part.name == ".") continue;
+    const std::string here = part.shown ? joinPath(shown, part.name) : shown;
+    const std::string really = joinPath(actual, part.name);
+    Descriptor entry(::openat(at.get(), part.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (entry.valid() && ::fstat(entry.get(), &info) != 0) return stopped(failure(dos::pathNotFound, errno), false);
+    if (!entry.valid()) {
+      int error = errno;
+      // Nothing there yet: the file the output makes.
+      if (error == ENOENT && last && !toFolder) {
+        name = part.name;
+        shown = here;
+        break;
+      }
+      parts.push_front(std::move(part));
+      return stopped(failure(error == ENOENT ? dos::pathNotFound : dosErrorFromErrno(error, true), error), false);
     }
-    ssize_t n = ::readlink(host.c_str(), target.data(), target.size());
-    if (n < 0) return failure(dosErrorFromErrno(errno, true), errno);
-    if (static_cast<std::size_t>(n) >= target.size())
-      return failure(dosErrorFromErrno(ENAMETOOLONG, true), ENAMETOOLONG);
-    std::string next(target.data(), static_cast<std::size_t>(n));
-    file = !next.empty() && next.front() == '/' ? next : joinPath(folderOf(file), next);
+    if (S_ISLNK(info.st_mode)) {
+      auto fail = [&](const IoStatus& status) {
+        parts.push_front(part);
+        return stopped(status, false);
+      };
+      if (hops == maxLinkHops) {
+        walked.file = really;
+        walked.refused = true;
+        return failure(dosErrorFromErrno(ELOOP, true), ELOOP);
+      }
+      // As the system decides for an open through the link, whatever
+      // fs.protected_symlinks says: in a folder where anyone may make a
+      // link, only one of the user's or of the folder's owner is trusted.
+      // The folder is the one held, the link the one opened: both are what
+      // is followed.
+      struct stat folderInfo {};
+      if (::fstat(at.get(), &folderInfo) != 0) return fail(failure(dosErrorFromErrno(errno, true), errno));
+      constexpr mode_t shared = S_ISVTX | S_IWOTH;
+      if ((folderInfo.st_mode & shared) == shared && info.st_uid != user && info.st_uid != folderInfo.st_uid) {
+        const char* planted = "another user's link in a shared folder";
+        walked.file = really;
+        walked.refused = true;
+        // The path itself is the link: no other link came before it.
+        if (hops == 0 && last) return IoStatus{dos::accessDenied, std::string("is ") + planted};
+        return IoStatus{dos::accessDenied, "leads through " + really + ", " + planted};
+      }
+      ssize_t n = ::readlinkat(entry.get(), "", target.data(), target.size());
+      if (n < 0) return fail(failure(dosErrorFromErrno(errno, true), errno));
+      if (static_cast<std::size_t>(n) >= target.size())
+        return fail(failure(dosErrorFromErrno(ENAMETOOLONG, true), ENAMETOOLONG));
+      ++hops;
+      std::string next(target.data(), static_cast<std::size_t>(n));
+      // The link's target is shown where the link is the name, as the file
+      // it names is the one replaced; a folder link stays as typed.
+      const bool showTarget = last && part.shown;
+      if (!next.empty() && next.front() == '/') {
+        at = openRoot();
+        if (!at.valid()) return fail(failure(dos::pathNotFound, errno));
+        if (showTarget) shown = "/";
+        actual = "/";
+      }
+      pushParts(parts, next, showTarget);
+      if (!last && part.shown) shown = here;
+      continue;
+    }
+    if (S_ISDIR(info.st_mode) && !(last && !toFolder)) {
+      at = std::move(entry);
+      shown = here;
+      actual = really;
+      continue;
+    }
+    if (!last || toFolder) {
+      parts.push_front(std::move(part));
+      return stopped(failure(dos::pathNotFound, ENOTDIR), false);
+    }
+    name = part.name;
+    shown = here;
   }
+  if (name.empty() && !toFolder) return stopped(failure(dos::accessDenied, EISDIR), false);
+  walked.name = name;
+  walked.file = hops == 0 ? path : shown;
+  std::string folderShown = toFolder ? walked.file : folderOf(walked.file);
+  std::string host = hostPathOf(at.get(), hostPath(folderShown));
+  walked.folder = std::make_unique<PosixFolder>(std::move(at), folderShown, std::move(host));
+  return {};
 }
 
 IoStatus PosixFileSystem::checkReplaceable(const std::string& path) {
-  std::string host = hostPath(path);
-  struct stat info {};
-  if (::stat(host.c_str(), &info) != 0) {
-    // Links that never end in a file: there is nothing to replace them with.
-    if (errno == ELOOP) return failure(dosErrorFromErrno(ELOOP, true), ELOOP);
-    // Nothing there, or a folder on the way that is missing or closed:
-    // creating the file says which.
-    return {};
-  }
-  if (!S_ISREG(info.st_mode)) return IoStatus{dos::accessDenied, kindOf(info.st_mode)};
-  // DOS refused to replace a read-only file.
-  if (::faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0) return failure(dosErrorFromErrno(errno, true), errno);
-  // In a sticky folder (as /tmp) only the file's or the folder's owner may
-  // move a new file over it; root may always.
-  std::string folder = folderOf(host);
-  struct stat folderInfo {};
-  const uid_t user = ::geteuid();
-  if (user != 0 && ::stat(folder.empty() ? "." : folder.c_str(), &folderInfo) == 0 &&
-      (folderInfo.st_mode & S_ISVTX) != 0 && info.st_uid != user && folderInfo.st_uid != user)
-    return failure(dosErrorFromErrno(EPERM, true), EPERM);
-  return {};
+  WalkedPath walked;
+  IoStatus status = walk(path, walked);
+  if (walked.refused) return status;
+  // Nothing there, or a folder on the way that is missing or closed:
+  // creating the file says which.
+  if (!status.ok()) return {};
+  return walked.folder->checkReplaceable(walked.name);
 }
 
 IoStatus PosixFileSystem::checkFolderWritable(const std::string& folder) {
-  std::string host = hostPath(folder);
-  if (!folderExists(host)) return {};
-  if (::faccessat(AT_FDCWD, host.empty() ? "." : host.c_str(), W_OK | X_OK, AT_EACCESS) != 0)
-    return failure(dosErrorFromErrno(errno, true), errno);
-  return {};
+  WalkedPath walked;
+  IoStatus status = walk(folder, walked, true);
+  if (walked.refused) return status;
+  // A folder that does not exist: creating the file says so.
+  if (!status.ok()) return {};
+  return walked.folder->checkWritable();
 }
 
 }  // namespace kwartel

@@ -21,6 +21,10 @@ class PosixFileSystem : public FileSystem {
   std::optional<std::string> matchName(const std::string& folder, const std::string& name) override;
   bool isFolder(const std::string& path) override;
   IoStatus followLinks(const std::string& path, std::string& file) override;
+  // The folder is held by its descriptor; the parts are opened one by one
+  // without following links (O_PATH, O_NOFOLLOW), and each link is read
+  // where it was opened (readlinkat), so what is checked is what is used.
+  IoStatus walk(const std::string& path, WalkedPath& walked, bool toFolder = false) override;
   IoStatus checkReplaceable(const std::string& path) override;
   IoStatus checkFolderWritable(const std::string& folder) override;
 

@@ -16,7 +16,7 @@ namespace {
 // clashes in a row mean something else is wrong with the folder.
 constexpr int maxAttempts = 100;
 
-std::string temporaryNameFor(const std::string& target, std::mt19937_64& random) {
+std::string temporaryNameFor(const std::string& name, std::mt19937_64& random) {
   static constexpr char digits[] = "0123456789abcdef";
   std::string suffix = ".kwartel-";
   std::uint64_t bits = random();
@@ -24,7 +24,7 @@ std::string temporaryNameFor(const std::string& target, std::mt19937_64& random)
     suffix.push_back(digits[bits & 15]);
     bits >>= 4;
   }
-  return joinPath(folderOf(target), nameOf(target) + suffix);
+  return name + suffix;
 }
 
 // The write-back of the new file is started after each this many bytes, so
@@ -67,44 +67,66 @@ std::string folderSyncWarning(const std::string& file, const IoStatus& status) {
          (folder.empty() ? std::string(".") : folder) + ": " + status.reason + ")";
 }
 
-std::string ReplacementFile::checkedFile(FileSystem& files, const std::string& target) {
-  std::string file;
-  IoStatus status = files.followLinks(target, file);
-  if (!status.ok()) throw fileError(FileAccess::writing, "replacing the file", target, status);
-  status = files.checkReplaceable(file);
-  if (!status.ok()) throw fileError(FileAccess::writing, "replacing the file", target, status);
+WalkedPath ReplacementFile::checkedTarget(FileSystem& files, const std::string& target, IoStatus& status) {
+  WalkedPath walked;
+  status = files.walk(target, walked);
+  if (walked.refused) throw fileError(FileAccess::writing, "replacing the file", target, status);
+  // A folder on the way that is missing or closed: creating the file says
+  // which.
+  if (!status.ok()) return walked;
+  IoStatus check = walked.folder->checkReplaceable(walked.name);
+  if (!check.ok()) throw fileError(FileAccess::writing, "replacing the file", target, check);
   // The new file is made beside the file: a folder that may not be written
   // would let the run go to the end and then fail.
-  std::string folder = folderOf(file);
-  status = files.checkFolderWritable(folder);
-  if (!status.ok())
-    throw fileError(FileAccess::writing, "creating a file in the folder", folder.empty() ? "." : folder, status);
-  return file;
+  check = walked.folder->checkWritable();
+  if (!check.ok()) {
+    const std::string& folder = walked.folder->path();
+    throw fileError(FileAccess::writing, "creating a file in the folder", folder.empty() ? "." : folder, check);
+  }
+  return walked;
 }
 
-void ReplacementFile::checkTarget(FileSystem& files, const std::string& target) { checkedFile(files, target); }
+void ReplacementFile::checkTarget(FileSystem& files, const std::string& target) {
+  IoStatus status;
+  checkedTarget(files, target, status);
+}
+
+void ReplacementFile::checkFolder(FileSystem& files, const std::string& folder) {
+  WalkedPath walked;
+  IoStatus status = files.walk(folder, walked, true);
+  const std::string shown = folder.empty() ? "." : folder;
+  if (walked.refused) throw fileError(FileAccess::writing, "creating a file in the folder", shown, status);
+  // A folder that is missing or closed: creating the file says which.
+  if (!status.ok()) return;
+  status = walked.folder->checkWritable();
+  if (!status.ok()) throw fileError(FileAccess::writing, "creating a file in the folder", shown, status);
+}
 
 std::unique_ptr<ReplacementFile> ReplacementFile::create(FileSystem& files, const std::string& target,
                                                          IoStatus& status) {
   // A link stays a link: the file it leads to is the one replaced. The
-  // links are read once, here, and the checks hold for what was read.
-  std::string file = checkedFile(files, target);
-  auto unnamed = files.openUnnamed(folderOf(file), status, file);
-  if (unnamed) return std::unique_ptr<ReplacementFile>(new ReplacementFile(files, file, {}, std::move(unnamed)));
+  // links are read once, here, and the checks hold for what was read; the
+  // folder they led to is held, and everything after is done in it.
+  WalkedPath walked = checkedTarget(files, target, status);
+  if (!walked.folder) return nullptr;
+  Folder& folder = *walked.folder;
+  auto unnamed = folder.openUnnamed(status, walked.name);
+  if (unnamed) return std::unique_ptr<ReplacementFile>(new ReplacementFile(std::move(walked), {}, std::move(unnamed)));
   if (!status.ok()) return nullptr;
   std::mt19937_64 random = seededRandom();
   for (int attempt = 0; attempt < maxAttempts; ++attempt) {
-    std::string temporary = temporaryNameFor(file, random);
+    std::string temporary = temporaryNameFor(walked.name, random);
     // A signal between the file's creation and its registration would leave
     // it behind.
     interrupt::SignalsHeld held;
-    auto created = files.open(temporary, OpenMode::createNew, status, file);
+    auto created = folder.open(temporary, OpenMode::createNew, status, walked.name);
     if (created) {
-      interrupt::Registration registered = interrupt::addTemporary(files.hostPath(temporary).c_str());
+      interrupt::Registration registered = interrupt::addTemporary(folder.hostPath(temporary).c_str());
       if (registered == interrupt::Registration::added)
-        return std::unique_ptr<ReplacementFile>(new ReplacementFile(files, file, temporary, std::move(created)));
+        return std::unique_ptr<ReplacementFile>(
+            new ReplacementFile(std::move(walked), std::move(temporary), std::move(created)));
       created.reset();
-      files.remove(temporary);
+      folder.remove(temporary);
       status = unregistered(registered);
       return nullptr;
     }
@@ -113,9 +135,14 @@ std::unique_ptr<ReplacementFile> ReplacementFile::create(FileSystem& files, cons
   return nullptr;
 }
 
-ReplacementFile::ReplacementFile(FileSystem& files, std::string target, std::string temporary,
-                                 std::unique_ptr<File> file)
-    : files_(files), target_(std::move(target)), temporary_(std::move(temporary)), file_(std::move(file)) {}
+ReplacementFile::ReplacementFile(WalkedPath walked, std::string temporaryName, std::unique_ptr<File> file)
+    : folder_(std::move(walked.folder)),
+      name_(std::move(walked.name)),
+      target_(std::move(walked.file)),
+      temporaryName_(std::move(temporaryName)),
+      file_(std::move(file)) {
+  if (!temporaryName_.empty()) temporary_ = joinPath(folder_->path(), temporaryName_);
+}
 
 ReplacementFile::~ReplacementFile() { discard(); }
 
@@ -159,14 +186,14 @@ ReplacementFile::CommitResult ReplacementFile::commit() {
     discard();
     return {status, CommitStep::close};
   }
-  status = files_.rename(temporary_, target_);
+  status = folder_->rename(temporaryName_, name_);
   if (!status.ok()) {
     discard();
     return {status, CommitStep::rename};
   }
-  interrupt::removeTemporary(files_.hostPath(temporary_).c_str());
+  interrupt::removeTemporary(folder_->hostPath(temporaryName_).c_str());
   done_ = true;
-  status = files_.syncFolder(folderOf(target_));
+  status = folder_->sync();
   if (!status.ok()) return {status, CommitStep::folderSync};
   return {};
 }
@@ -175,19 +202,20 @@ IoStatus ReplacementFile::giveTemporaryName() {
   std::mt19937_64 random = seededRandom();
   IoStatus status;
   for (int attempt = 0; attempt < maxAttempts; ++attempt) {
-    std::string temporary = temporaryNameFor(target_, random);
-    std::string host = files_.hostPath(temporary);
+    std::string temporary = temporaryNameFor(name_, random);
+    std::string host = folder_->hostPath(temporary);
     // A signal between the link and the entry in the handler's list would
     // leave the name behind.
     interrupt::SignalsHeld held;
-    status = file_->link(temporary);
+    status = folder_->link(*file_, temporary);
     if (status.ok()) {
       interrupt::Registration registered = interrupt::addTemporary(host.c_str());
       if (registered != interrupt::Registration::added) {
-        files_.remove(temporary);
+        folder_->remove(temporary);
         return unregistered(registered);
       }
-      temporary_ = std::move(temporary);
+      temporary_ = joinPath(folder_->path(), temporary);
+      temporaryName_ = std::move(temporary);
       return {};
     }
     if (status.code != dos::fileExists) return status;
@@ -203,9 +231,9 @@ void ReplacementFile::discard() {
     file_.reset();
   }
   // A file that never had a name went when it was closed.
-  if (temporary_.empty()) return;
-  files_.remove(temporary_);
-  interrupt::removeTemporary(files_.hostPath(temporary_).c_str());
+  if (temporaryName_.empty()) return;
+  folder_->remove(temporaryName_);
+  interrupt::removeTemporary(folder_->hostPath(temporaryName_).c_str());
 }
 
 }  // namespace kwartel

@@ -9,8 +9,10 @@
 // and syncs the folder. Until then the old file is untouched; a destroyed,
 // uncommitted replacement removes its temporary file, and so does the
 // interrupt handler (interrupt_cleanup.h). A target that is a symbolic link
-// stays one: the file it names is replaced, unless the link may have been
-// planted by another user (FileSystem::followLinks). A hard link to the old
+// stays one: the file it names is replaced, unless the link, or one on the
+// way to it, may have been planted by another user (FileSystem::walk). The
+// folder the walk ends in is held from the checks to the rename, so nothing
+// swapped on the way meanwhile is used. A hard link to the old
 // file keeps the old bytes, as with every replacement by rename.
 
 #include <cstdint>
@@ -39,6 +41,11 @@ class ReplacementFile {
   // a link that is not followed (5, or 3 for too many in a row). A target
   // that does not exist passes.
   static void checkTarget(FileSystem& files, const std::string& target);
+  // Refuses, with the run-time error of a folder the new file cannot be
+  // made in ("creating a file in the folder", 5), a folder the user may not
+  // write or one reached through a refused link; a folder that does not
+  // exist passes (creating the file says so).
+  static void checkFolder(FileSystem& files, const std::string& folder);
   // checkTarget, then creates the new file beside the file the target
   // names (beside the file a link leads to); nullptr with `status` set when
   // it cannot be made.
@@ -67,12 +74,15 @@ class ReplacementFile {
   const std::string& temporaryPath() const { return temporary_; }
 
  private:
-  // The file that `target` names, once checkTarget's checks hold for it.
-  static std::string checkedFile(FileSystem& files, const std::string& target);
+  // `target` walked, once checkTarget's checks hold for it; no folder, with
+  // `status` the walk's failure, where creating the file will fail.
+  static WalkedPath checkedTarget(FileSystem& files, const std::string& target, IoStatus& status);
   IoStatus giveTemporaryName();
-  ReplacementFile(FileSystem& files, std::string target, std::string temporary, std::unique_ptr<File> file);
-  FileSystem& files_;
+  ReplacementFile(WalkedPath walked, std::string temporaryName, std::unique_ptr<File> file);
+  std::unique_ptr<Folder> folder_;  // held: every name below is looked up in it
+  std::string name_;                // of the file replaced, in folder_
   std::string target_;
+  std::string temporaryName_;  // in folder_; "" while it has none
   std::string temporary_;
   std::unique_ptr<File> file_;
   std::uint64_t unsynced_ = 0;  // written since the write-back was last started

@@ -280,36 +280,44 @@ class FirstNameTakenFileSystem : public PosixFileSystem {
   using PosixFileSystem::PosixFileSystem;
   std::vector<std::string> taken;
 
-  std::unique_ptr<File> openUnnamed(const std::string& folder, IoStatus& status,
-                                    const std::string& permissionsFrom) override {
-    auto file = PosixFileSystem::openUnnamed(folder, status, permissionsFrom);
-    if (!file) return nullptr;
-    return std::make_unique<TakingFile>(*this, std::move(file));
+  IoStatus walk(const std::string& path, WalkedPath& walked, bool toFolder) override {
+    IoStatus status = PosixFileSystem::walk(path, walked, toFolder);
+    if (walked.folder) walked.folder = std::make_unique<TakingFolder>(*this, std::move(walked.folder));
+    return status;
   }
 
  private:
-  class TakingFile : public File {
+  // The disk's folder, but the first name given to an unnamed file is
+  // taken just before.
+  class TakingFolder : public Folder {
    public:
-    TakingFile(FirstNameTakenFileSystem& files, std::unique_ptr<File> inner)
+    TakingFolder(FirstNameTakenFileSystem& files, std::unique_ptr<Folder> inner)
         : files_(files), inner_(std::move(inner)) {}
-    IoStatus read(void* b, std::size_t n, std::size_t& got) override { return inner_->read(b, n, got); }
-    IoStatus write(const void* b, std::size_t n) override { return inner_->write(b, n); }
-    IoStatus seek(std::uint64_t position) override { return inner_->seek(position); }
-    IoStatus size(std::uint64_t& bytes) override { return inner_->size(bytes); }
-    IoStatus sync() override { return inner_->sync(); }
-    void startWriteBack() override { inner_->startWriteBack(); }
-    IoStatus close() override { return inner_->close(); }
-    IoStatus link(const std::string& path) override {
-      if (files_.taken.empty()) {
-        std::ofstream(files_.hostPath(path), std::ios::binary) << "another run's";
-        files_.taken.push_back(path);
-      }
-      return inner_->link(path);
+    const std::string& path() const override { return inner_->path(); }
+    std::unique_ptr<File> open(const std::string& name, OpenMode mode, IoStatus& status,
+                               const std::string& permissionsFrom) override {
+      return inner_->open(name, mode, status, permissionsFrom);
     }
+    std::unique_ptr<File> openUnnamed(IoStatus& status, const std::string& permissionsFrom) override {
+      return inner_->openUnnamed(status, permissionsFrom);
+    }
+    IoStatus link(File& unnamed, const std::string& name) override {
+      if (files_.taken.empty()) {
+        std::ofstream(inner_->hostPath(name), std::ios::binary) << "another run's";
+        files_.taken.push_back(joinPath(path(), name));
+      }
+      return inner_->link(unnamed, name);
+    }
+    IoStatus rename(const std::string& from, const std::string& to) override { return inner_->rename(from, to); }
+    IoStatus remove(const std::string& name) override { return inner_->remove(name); }
+    IoStatus sync() override { return inner_->sync(); }
+    IoStatus checkReplaceable(const std::string& name) override { return inner_->checkReplaceable(name); }
+    IoStatus checkWritable() override { return inner_->checkWritable(); }
+    std::string hostPath(const std::string& name) const override { return inner_->hostPath(name); }
 
    private:
     FirstNameTakenFileSystem& files_;
-    std::unique_ptr<File> inner_;
+    std::unique_ptr<Folder> inner_;
   };
 };
 

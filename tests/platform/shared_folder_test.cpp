@@ -1,0 +1,180 @@
+// Every link on the way to a file, folder parts included, held to the rule
+// for links in a shared folder, for outputs and inputs alike; and a folder
+// part swapped for a link while outputs are made.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+
+#include <vector>
+
+#include "platform/posix_file_system.h"
+#include "platform/program_end.h"
+#include "platform/replacement_file.h"
+#include "support/two_users.h"
+
+namespace kwartel {
+namespace {
+
+using test::otherUser;
+using test::victimUser;
+
+struct Link {
+  std::string at;
+  std::string target;  // "@" stands for the test folder
+  uid_t owner;
+};
+
+struct Case {
+  const char* name;
+  std::vector<Link> links;
+  std::string path;     // walked by the victim, from the test folder
+  std::string refusal;  // "" when the links are followed
+  std::string reaches;  // the file the path leads to when followed
+};
+
+const std::string planted = "another user's link in a shared folder";
+
+const Case cases[] = {
+    {"another user's folder link in a shared folder, to a folder of links",
+     {{"S/telix", "@/M", otherUser}, {"M/file", "@/home/file", otherUser}},
+     "S/telix/file",
+     "leads through S/telix, " + planted,
+     ""},
+    {"another user's relative folder link in a shared folder",
+     {{"S/telix", "../home", otherUser}},
+     "S/telix/file",
+     "leads through S/telix, " + planted,
+     ""},
+    {"another user's folder link behind the user's own",
+     {{"S/mine", "@/S/theirs", victimUser}, {"S/theirs", "@/home", otherUser}},
+     "S/mine/file",
+     "leads through @/S/theirs, " + planted,
+     ""},
+    {"the user's link to another user's folder link",
+     {{"S/mine", "theirs/file", victimUser}, {"S/theirs", "@/home", otherUser}},
+     "S/mine",
+     "leads through S/theirs, " + planted,
+     ""},
+    {"the user's own folder link in a shared folder",
+     {{"S/telix", "@/home", victimUser}},
+     "S/telix/file",
+     "",
+     "home/file"},
+    {"another user's folder link in a folder that is not sticky",
+     {{"open/telix", "@/home", otherUser}},
+     "open/telix/file",
+     "",
+     "home/file"},
+    {"another user's folder link in a folder of that user's own",
+     {{"M/telix", "@/home", otherUser}},
+     "M/telix/file",
+     "",
+     "home/file"},
+};
+
+// The victim replaces the file at the end of the path, or reads it.
+TEST(PlatformSharedFolder, EveryLinkOnTheWayIsHeldToTheRuleForOutputsAndInputs) {
+  if (!test::whyNoTwoUsers().empty()) GTEST_SKIP() << test::whyNoTwoUsers();
+  for (bool reading : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (reading ? ", read" : ", replaced"));
+      test::SharedFolders shared;
+      for (const Link& link : c.links) shared.link(link.at, link.target, link.owner);
+      test::AsUser run = test::runAs(victimUser, [&](std::string& said) {
+        PosixFileSystem files(shared.folder.path());
+        IoStatus status;
+        if (reading) {
+          auto file = files.open(c.path, OpenMode::read, status);
+          if (!file) {
+            said = status.reason;
+            return status.code;
+          }
+          std::string bytes(100, '\0');
+          std::size_t got = 0;
+          file->read(bytes.data(), bytes.size(), got);
+          said = bytes.substr(0, got);
+          return 0;
+        }
+        try {
+          auto output = ReplacementFile::create(files, c.path, status);
+          if (!output) {
+            said = status.reason;
+            return 202;
+          }
+          if (!output->write("new", 3).ok() || !output->commit().status.ok()) return 203;
+        } catch (const RuntimeError& refused) {
+          said = refused.file + ": " + refused.reason;
+          return refused.code;
+        }
+        return 0;
+      });
+      if (run.exitCode == 200) GTEST_SKIP() << "cannot become another user here";
+      if (c.refusal.empty()) {
+        EXPECT_EQ(run.exitCode, 0) << run.said;
+        EXPECT_EQ(reading ? std::optional<std::string>(run.said) : shared.folder.read(c.reaches),
+                  reading ? shared.victimsBytes : "new");
+      } else {
+        EXPECT_EQ(run.exitCode, dos::accessDenied) << run.said;
+        std::string refusal = c.refusal;
+        if (refusal.find('@') != std::string::npos) refusal.replace(refusal.find('@'), 1, shared.folder.path());
+        EXPECT_EQ(run.said, reading ? refusal : c.path + ": " + refusal);
+        EXPECT_EQ(shared.folder.read("home/file"), shared.victimsBytes);
+      }
+      EXPECT_EQ(shared.folder.names(), (std::vector<std::string>{"M", "S", "home", "open"}));
+    }
+  }
+}
+
+// The other user owns a folder S/d in the shared folder and swaps it, as
+// fast as she can, with a link S/x to the victim's home (renameat2 with
+// RENAME_EXCHANGE swaps the two names at once). The victim makes
+// S/d/file again and again: each time in her folder or refused, never in
+// the victim's home.
+TEST(PlatformSharedFolder, AFolderSwappedForALinkDuringTheRunsNeverGetsTheVictimsFileWritten) {
+  if (!test::whyNoTwoUsers().empty()) GTEST_SKIP() << test::whyNoTwoUsers();
+  test::SharedFolders shared;
+  shared.make("S/d", 0777, otherUser);
+  shared.link("S/x", "@/home", otherUser);
+  const std::string S = shared.folder.file("S");
+  pid_t swapper = ::fork();
+  if (swapper == 0) {
+    if (::setresgid(otherUser, otherUser, otherUser) != 0 || ::setresuid(otherUser, otherUser, otherUser) != 0)
+      ::_exit(200);
+    int folder = ::open(S.c_str(), O_PATH | O_DIRECTORY);
+    for (;;)
+      if (::renameat2(folder, "d", folder, "x", RENAME_EXCHANGE) != 0) ::_exit(201);
+  }
+  int written = 0, refused = 0;
+  test::AsUser run = test::runAs(victimUser, [&](std::string& said) {
+    PosixFileSystem files(shared.folder.path());
+    for (int i = 0; i < 300; ++i) {
+      IoStatus status;
+      try {
+        auto output = ReplacementFile::create(files, "S/d/file", status);
+        if (!output) continue;
+        if (output->write("new", 3).ok() && output->commit().committed()) ++written;
+      } catch (const RuntimeError& error) {
+        if (error.code != dos::accessDenied) said += error.message() + "\n";
+        ++refused;
+      }
+    }
+    said += std::to_string(written) + " written, " + std::to_string(refused) + " refused";
+    return 0;
+  });
+  ::kill(swapper, SIGKILL);
+  int status = 0;
+  ::waitpid(swapper, &status, 0);
+  if (run.exitCode == 200) GTEST_SKIP() << "cannot become another user here";
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the swapping stopped early: " << WEXITSTATUS(status);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(shared.folder.read("home/file"), shared.victimsBytes) << run.said;
+  std::vector<std::string> inHome;
+  for (const auto& entry : std::filesystem::directory_iterator(shared.folder.file("home")))
+    inHome.push_back(entry.path().filename().string());
+  EXPECT_EQ(inHome, std::vector<std::string>{"file"}) << run.said;
+}
+
+}  // namespace
+}  // namespace kwartel
