@@ -4,12 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/manual_selection.h"
 #include "app/parallel_conversion.h"
 #include "console/prompts.h"
 #include "list/line_speeds.h"
 #include "list/list_blocks.h"
-#include "list/manual_selection.h"
 #include "list/process_entry.h"
+#include "list/selection_rules.h"
 #include "platform/dos_text.h"
 #include "platform/dos_text_blocks.h"
 #include "platform/file_error.h"

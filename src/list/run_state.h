@@ -11,13 +11,16 @@
 #include <vector>
 
 #include "basearea/base_area_table.h"
-#include "console/console.h"
 #include "list/conversion_settings.h"
 #include "list/run_counters.h"
 #include "platform/dos_path.h"
 #include "platform/file_system.h"
 
 namespace kwartel {
+
+// The run carries the console for the layers above, which draw and ask;
+// list/ itself draws nothing, so it knows the console by name only.
+class Console;
 
 struct RunState {
   RunState(Console& c, FileSystem& f, EnvironmentLookup env = {}) : console(c), files(f), environment(std::move(env)) {}

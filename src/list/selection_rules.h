@@ -55,4 +55,11 @@ void searchKeyword(EntryContext& c, std::string_view descriptionLine, std::uint8
                    EntryJudgement& judgement);
 void applyOfflineReportRule(EntryContext& c, const EntryJudgement& judgement);
 
+// Whether the manual form asks about `entry`: only while the user confirms
+// by hand, never in the off-line report, and only for an entry the rules
+// selected.
+inline bool showsManualSelection(const ConversionSettings& settings, const BbsEntry& entry) {
+  return settings.manualSelection && !settings.offlineReport && entry.selected;
+}
+
 }  // namespace kwartel

@@ -2,7 +2,6 @@
 
 #include <functional>
 
-#include "list/manual_selection.h"
 #include "list/selection_rules.h"
 #include "platform/dos_text.h"
 #include "support/test_support.h"

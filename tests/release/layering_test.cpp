@@ -1,9 +1,10 @@
 // The layers of src/ point down only:
 //   app -> output -> list -> basearea -> console -> platform
 // (the writers read the run's state of list/, whose state holds the
-// base-area table). Inside list/ the entry parser stands above the rules and
-// the manual selection form it calls, and they above the records they work
-// on; the writers of output/ read those records only. The build links the
+// base-area table). Inside list/ the entry parser stands above the rules it
+// calls, and they above the records they work on; the writers of output/
+// read those records only. The manual selection form, which draws and
+// asks, is app/'s. The build links the
 // layers as libraries, but an upward include links cleanly, so this test
 // reads every #include "..." of src/ and names each one that points up.
 
@@ -29,12 +30,12 @@ struct Include {
 const std::map<std::string, int> layerRank = {{"platform", 0}, {"console", 1}, {"basearea", 2},
                                               {"list", 3},     {"output", 4},  {"app", 5}};
 
-// Within list/: the files of the entry parser, of the rules and of the form
-// by their stem; every other file of list/ is a record below them.
+// Within list/: the files of the entry parser and of the rules by their
+// stem; every other file of list/ is a record below them.
 int listRank(const std::string& path) {
   std::string stem = std::filesystem::path(path).stem().string();
   if (stem == "process_entry") return 2;
-  if (stem == "selection_rules" || stem == "manual_selection") return 1;
+  if (stem == "selection_rules") return 1;
   return 0;
 }
 
@@ -58,7 +59,7 @@ std::vector<std::string> upwardIncludes(const std::vector<Include>& includes) {
     if (from->first == "list" && to->first == "list" && listRank(include.target) > listRank(include.file))
       wrong.push_back(where + " points up within list");
     // The writers take the entry as the parser left it: they read the
-    // records of list/, never the parser, its rules or its form.
+    // records of list/, never the parser or its rules.
     if (from->first == "output" && to->first == "list" && listRank(include.target) > 0)
       wrong.push_back(where + " reaches from output into the entry parser");
   }
@@ -133,12 +134,12 @@ TEST(ReleaseLayering, TheCheckNamesEveryKindOfUpwardInclude) {
       {"list up to output", {"list/run_state.h", "output/output_writer.h", 1}, true},
       {"basearea up to list", {"basearea/base_area_file.cpp", "list/run_state.h", 1}, true},
       {"the rules up to the entry parser", {"list/selection_rules.cpp", "list/process_entry.h", 1}, true},
-      {"the form up to the entry parser", {"list/manual_selection.cpp", "list/process_entry.h", 1}, true},
+      {"the form reads the run's state", {"app/manual_selection.cpp", "list/run_state.h", 1}, false},
       {"a record up to the rules", {"list/run_state.h", "list/selection_rules.h", 1}, true},
       {"output reads the entry", {"output/data_record.h", "list/bbs_entry.h", 1}, false},
       {"output up to the entry parser", {"output/telix_directory.cpp", "list/process_entry.h", 1}, true},
       {"output up to the rules", {"output/text_export.cpp", "list/selection_rules.h", 1}, true},
-      {"output up to the form", {"output/output_writer.h", "list/manual_selection.h", 1}, true},
+      {"output up to the form", {"output/output_writer.h", "app/manual_selection.h", 1}, true},
       {"a folder that is no layer", {"app/main.cpp", "support/test_support.h", 1}, true},
       {"a file outside the layers", {"stray.cpp", "platform/dos_text.h", 1}, true},
   };

@@ -1,4 +1,4 @@
-#include "list/manual_selection.h"
+#include "app/manual_selection.h"
 
 #include <cstdint>
 #include <string_view>

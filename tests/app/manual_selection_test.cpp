@@ -1,4 +1,4 @@
-#include "list/manual_selection.h"
+#include "app/manual_selection.h"
 
 #include <string>
 #include <vector>
@@ -6,6 +6,7 @@
 #include "app/conversion_run.h"
 #include "console/backend.h"
 #include "list/process_entry.h"
+#include "list/selection_rules.h"
 #include "output/output_writer.h"
 #include "support/test_support.h"
 

@@ -1,8 +1,9 @@
 #pragma once
-// The form for confirming BBSes by hand.
+// The form for confirming BBSes by hand: drawn and answered here, in the
+// layer that leads the run; whether it asks is a rule of list/
+// (showsManualSelection).
 
 #include "list/bbs_entry.h"
-#include "list/conversion_settings.h"
 #include "list/run_state.h"
 
 namespace kwartel {
@@ -16,12 +17,6 @@ enum class ManualChoice {
   automatic,  // A: no form for the rest of the run
   stop,       // ESC: the run ends here, the records so far are kept
 };
-
-// Whether the form asks about `entry`: only while the user confirms by hand,
-// never in the off-line report, and only for an entry the rules selected.
-inline bool showsManualSelection(const ConversionSettings& settings, const BbsEntry& entry) {
-  return settings.manualSelection && !settings.offlineReport && entry.selected;
-}
 
 // Shows `entry` and reads the user's key. N drops the entry and A turns the
 // form off for the rest of the run; putting back the progress screen after
