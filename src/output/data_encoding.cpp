@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "console/cp437.h"
 #include "platform/dos_text.h"
@@ -154,18 +155,14 @@ char* putJsonString(char* to, std::string_view codes) {
 char* putNumber(char* to, long value) { return std::to_chars(to, to + maxNumberDigits, value).ptr; }
 
 // Writes at most `bound` bytes through `put(char*) -> end` and appends them:
-// a record is built in place on the stack rather than a byte at a time in
-// the string; only a text longer than any list line can hold needs the heap.
+// a record is built in place in a buffer of the thread's own rather than a
+// byte at a time in the string. Not on the stack: a record may take tens of
+// kilobytes, and the program must run on a small one.
 template <typename Put>
 void appendBounded(std::string& out, std::size_t bound, Put put) {
-  constexpr std::size_t onStack = 64 * 1024;
-  if (bound <= onStack) {
-    char buffer[onStack];
-    out.append(buffer, static_cast<std::size_t>(put(buffer) - buffer));
-  } else {
-    std::unique_ptr<char[]> buffer(new char[bound]);
-    out.append(buffer.get(), static_cast<std::size_t>(put(buffer.get()) - buffer.get()));
-  }
+  thread_local std::vector<char> buffer;
+  if (buffer.size() < bound) buffer.resize(std::max<std::size_t>(bound, 64 * 1024));
+  out.append(buffer.data(), static_cast<std::size_t>(put(buffer.data()) - buffer.data()));
 }
 
 // What stands before each value of a JSON object: the opening brace or the
