@@ -3,6 +3,10 @@
 bytes for the same seed; and a small PTTBASIS.DAT to go with it.
 
     gen_list.py --size 100M --seed 1 --out ZEB0101.LST [--basis PTTBASIS.DAT]
+    gen_list.py --size 300M --distinct-names --out ZEB0101.LST
+
+With --distinct-names no two entries have the same name (a running number
+ends each), for what grows with the number of different names.
 
 The layout (columns from 1): name 1-27, status 31, area code 32-36, a dash in
 37, local number 38-45, speed flags 48-53 (one column per flag: 1 2 9 4 T 8),
@@ -43,10 +47,13 @@ def parse_size(text):
     return int(float(text) * factor)
 
 
-def entry_line(rng):
+def entry_line(rng, number=None):
     name = " ".join(rng.choice(NAME_WORDS) for _ in range(rng.randint(1, 3)))
     if rng.random() < 0.5:
         name += " BBS"
+    if number is not None:
+        suffix = " %d" % number
+        name = name[:27 - len(suffix)] + suffix
     name = name[:27].ljust(27)
     status = rng.choice(STATUS)
     roll = rng.random()
@@ -83,7 +90,7 @@ def description_line(rng):
     return " " * 28 + text
 
 
-def write_list(path, size, seed):
+def write_list(path, size, seed, distinct_names=False):
     rng = random.Random(seed)
     header = [
         "ZEB-lijst van Nederlandse BBS-en (gegenereerd voor metingen)",
@@ -99,7 +106,7 @@ def write_list(path, size, seed):
     with open(path, "wb") as f:
         f.write(out)
         while written < size:
-            lines = [entry_line(rng)]
+            lines = [entry_line(rng, entries if distinct_names else None)]
             for _ in range(rng.choices((0, 1, 2, 3), weights=(10, 35, 50, 5))[0]):
                 lines.append(description_line(rng))
             block = ("\r\n".join(lines) + "\r\n\r\n").encode("latin-1")
@@ -136,8 +143,9 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--out", required=True, help="the list file to write")
     parser.add_argument("--basis", help="also write this PTTBASIS.DAT")
+    parser.add_argument("--distinct-names", action="store_true", help="every entry a name of its own")
     args = parser.parse_args()
-    entries, written = write_list(args.out, parse_size(args.size), args.seed)
+    entries, written = write_list(args.out, parse_size(args.size), args.seed, args.distinct_names)
     if args.basis:
         write_basis(args.basis)
     print(entries)

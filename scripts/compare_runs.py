@@ -98,6 +98,10 @@ def settings_matrix(quick):
         ("csv base area", "CSV", lambda n: dialogue(telix=False, only_base=True)),
         ("json defaults", "JSON", lambda n: dialogue(telix=False)),
         ("json by hand", "JSON", lambda n: dialogue(telix=False, manual=True) + "xxna" + "x" * 5),
+        ("syncterm defaults", "SYNCTERM", lambda n: dialogue(telix=False)),
+        ("syncterm by hand", "SYNCTERM", lambda n: dialogue(telix=False, manual=True) + "xnxa"),
+        ("qodem defaults", "QODEM", lambda n: dialogue(telix=False)),
+        ("qodem by hand, Esc", "QODEM", lambda n: dialogue(telix=False, manual=True) + "xx\x1b"),
     ]
     if quick:
         return telix[:1] + telix[8:10] + reports[:1] + reports[5:7]
@@ -260,7 +264,8 @@ def main():
         for list_name, data in lists:
             matrix = settings_matrix(args.quick)
             if len(data) > 2_000_000:
-                matrix = matrix[:1] + [m for m in matrix if m[1] in ("EXPORT", "CSV")][:2]
+                matrix = matrix[:1] + [m for m in matrix if m[1] in ("EXPORT", "CSV")][:2] + \
+                    [m for m in matrix if m[0] == "syncterm defaults"]
             for setting, option, keys_of in matrix:
                 old = "file" if setting.startswith("telix old") else None
                 runs.append(("%s, %s" % (list_name, setting), data, option, keys_of(entry_count(data)), old))
