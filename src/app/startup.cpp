@@ -53,25 +53,10 @@ void readOption(RunState& state, const std::vector<std::string>& arguments) {
   std::string option = arguments.front().substr(0, optionCapacity);
   upperCaseInPlace(option);
   if (containsText(option, "EDIT")) runBaseAreaEditor(state.baseAreas, state.console, state.files);
-  // The data formats and the dialling lists come before the report's words,
-  // so CSVOFFLINE is CSV with the dialogue and QODEMEXPORT is Qodem's.
-  ConversionSettings& s = state.settings;
-  if (containsText(option, "CSV")) {
-    s.outputMode = OutputMode::csvExport;
-  } else if (containsText(option, "JSON")) {
-    s.outputMode = OutputMode::jsonExport;
-  } else if (containsText(option, "SYNCTERM")) {
-    s.outputMode = OutputMode::syncTermList;
-  } else if (containsText(option, "QODEM")) {
-    s.outputMode = OutputMode::qodemPhoneBook;
-  } else if (containsText(option, "OFFLINE")) {
-    s.outputMode = OutputMode::textExport;
-    s.offlineReport = true;
-  } else if (containsText(option, "EXPORT")) {
-    s.outputMode = OutputMode::textExport;
-  } else {
-    showUsage(state);
-  }
+  const OutputKind* kind = outputKindOfOption(option);
+  if (kind == nullptr) showUsage(state);
+  state.settings.outputMode = kind->mode;
+  if (kind->offlineReport) state.settings.offlineReport = true;
   showExportHeader(state);
 }
 

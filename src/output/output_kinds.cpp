@@ -2,8 +2,11 @@
 
 #include "output/data_export.h"
 #include "output/output_writer.h"
+#include "output/qodem_phone_book.h"
+#include "output/syncterm_list.h"
 #include "output/telix_directory.h"
 #include "output/text_export.h"
+#include "platform/dos_text.h"
 
 namespace kwartel {
 
@@ -14,13 +17,81 @@ std::unique_ptr<OutputWriter> make(RunState& state) {
   return std::make_unique<Writer>(state);
 }
 
-template <DataFormat format>
-std::unique_ptr<OutputWriter> makeData(RunState& state) {
-  return std::make_unique<DataExportWriter>(state, format);
+// The report of every selected BBS and the one of those off line differ in
+// their word and their heading alone.
+constexpr OutputKind textExport(std::string_view word, bool offlineReport) {
+  return {.mode = OutputMode::textExport,
+          .optionWord = word,
+          .offlineReport = offlineReport,
+          .fileName = textExportFileName,
+          .bannerLabel = "[Exporteren naar KWARTEL.TXT  (ASCII)]",
+          .progressTarget = "KWARTEL.TXT  (ASCII-Formaat)",
+          .writtenTag = " [Naar KWARTEL.TXT!]",
+          .readerLimit = 0,
+          .limitTag = {},
+          .notesExclusion = false,
+          .primesEntryProcessor = false,
+          .create = make<TextExportWriter>};
 }
 
+// In the order the option words are tried: the data formats and the
+// dialling lists come before the report's words, so CSVOFFLINE is CSV with
+// the dialogue and QODEMEXPORT is Qodem's.
 constexpr OutputKind outputKinds[] = {
+    {.mode = OutputMode::csvExport,
+     .optionWord = "CSV",
+     .offlineReport = false,
+     .fileName = csvExportFileName,
+     .bannerLabel = "[Exporteren naar KWARTEL.CSV  (UTF-8)]",
+     .progressTarget = "KWARTEL.CSV  (UTF-8)",
+     .writtenTag = " [Naar KWARTEL.CSV!]",
+     .readerLimit = 0,
+     .limitTag = {},
+     .notesExclusion = false,
+     .primesEntryProcessor = false,
+     .create = make<CsvExportWriter>},
+    {.mode = OutputMode::jsonExport,
+     .optionWord = "JSON",
+     .offlineReport = false,
+     .fileName = jsonExportFileName,
+     .bannerLabel = "[Exporteren naar KWARTEL.JSON  (UTF-8)]",
+     .progressTarget = "KWARTEL.JSON  (UTF-8)",
+     .writtenTag = " [Naar KWARTEL.JSON!]",
+     .readerLimit = 0,
+     .limitTag = {},
+     .notesExclusion = false,
+     .primesEntryProcessor = false,
+     .create = make<JsonExportWriter>},
+    {.mode = OutputMode::syncTermList,
+     .optionWord = "SYNCTERM",
+     .offlineReport = false,
+     .fileName = syncTermListFileName,
+     .bannerLabel = "[Exporteren naar syncterm.lst  (SyncTERM)]",
+     .progressTarget = "syncterm.lst  (SyncTERM)",
+     .writtenTag = " [Naar syncterm.lst!]",
+     .readerLimit = syncTermEntryLimit,
+     .limitTag = " [Let op: SyncTERM leest max. 100000 BBS-en!]",
+     .notesExclusion = false,
+     .primesEntryProcessor = false,
+     .create = make<SyncTermListWriter>},
+    {.mode = OutputMode::qodemPhoneBook,
+     .optionWord = "QODEM",
+     .offlineReport = false,
+     .fileName = qodemPhoneBookFileName,
+     .bannerLabel = "[Exporteren naar fonebook.txt  (Qodem)]",
+     .progressTarget = "fonebook.txt  (Qodem)",
+     .writtenTag = " [Naar fonebook.txt!]",
+     .readerLimit = 0,
+     .limitTag = {},
+     .notesExclusion = false,
+     .primesEntryProcessor = false,
+     .create = make<QodemPhoneBookWriter>},
+    textExport("OFFLINE", true),
+    textExport("EXPORT", false),
     {.mode = OutputMode::telixDirectory,
+     .optionWord = {},
+     .offlineReport = false,
+     .fileName = "TELIX.FON",
      .bannerLabel = {},
      .progressTarget = "Telix's telefoonlijst",
      .writtenTag = {},
@@ -29,51 +100,6 @@ constexpr OutputKind outputKinds[] = {
      .notesExclusion = true,
      .primesEntryProcessor = true,
      .create = make<TelixDirectoryWriter>},
-    {.mode = OutputMode::textExport,
-     .bannerLabel = "[Exporteren naar KWARTEL.TXT  (ASCII)]",
-     .progressTarget = "KWARTEL.TXT  (ASCII-Formaat)",
-     .writtenTag = " [Naar KWARTEL.TXT!]",
-     .readerLimit = 0,
-     .limitTag = {},
-     .notesExclusion = false,
-     .primesEntryProcessor = false,
-     .create = make<TextExportWriter>},
-    {.mode = OutputMode::csvExport,
-     .bannerLabel = "[Exporteren naar KWARTEL.CSV  (UTF-8)]",
-     .progressTarget = "KWARTEL.CSV  (UTF-8)",
-     .writtenTag = " [Naar KWARTEL.CSV!]",
-     .readerLimit = 0,
-     .limitTag = {},
-     .notesExclusion = false,
-     .primesEntryProcessor = false,
-     .create = makeData<DataFormat::csv>},
-    {.mode = OutputMode::jsonExport,
-     .bannerLabel = "[Exporteren naar KWARTEL.JSON  (UTF-8)]",
-     .progressTarget = "KWARTEL.JSON  (UTF-8)",
-     .writtenTag = " [Naar KWARTEL.JSON!]",
-     .readerLimit = 0,
-     .limitTag = {},
-     .notesExclusion = false,
-     .primesEntryProcessor = false,
-     .create = makeData<DataFormat::json>},
-    {.mode = OutputMode::syncTermList,
-     .bannerLabel = "[Exporteren naar syncterm.lst  (SyncTERM)]",
-     .progressTarget = "syncterm.lst  (SyncTERM)",
-     .writtenTag = " [Naar syncterm.lst!]",
-     .readerLimit = 0,
-     .limitTag = {},
-     .notesExclusion = false,
-     .primesEntryProcessor = false,
-     .create = makeData<DataFormat::syncTerm>},
-    {.mode = OutputMode::qodemPhoneBook,
-     .bannerLabel = "[Exporteren naar fonebook.txt  (Qodem)]",
-     .progressTarget = "fonebook.txt  (Qodem)",
-     .writtenTag = " [Naar fonebook.txt!]",
-     .readerLimit = 0,
-     .limitTag = {},
-     .notesExclusion = false,
-     .primesEntryProcessor = false,
-     .create = makeData<DataFormat::qodem>},
 };
 
 }  // namespace
@@ -82,6 +108,12 @@ const OutputKind& outputKind(OutputMode mode) {
   for (const OutputKind& kind : outputKinds)
     if (kind.mode == mode) return kind;
   throw std::logic_error("no output kind for this mode");
+}
+
+const OutputKind* outputKindOfOption(std::string_view option) {
+  for (const OutputKind& kind : outputKinds)
+    if (!kind.optionWord.empty() && containsText(option, kind.optionWord)) return &kind;
+  return nullptr;
 }
 
 }  // namespace kwartel

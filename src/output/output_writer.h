@@ -1,9 +1,9 @@
 #pragma once
 // The outputs of a conversion run behind one interface. The run chooses its
 // writer once, from the table of output kinds, and from then on only opens
-// it, hands it the entries and finishes it. What the screens say about an
-// output stands in its row of the table, so a new output is one writer
-// class and one row.
+// it, hands it the entries and finishes it. The word that asks for an
+// output and what the screens say about it stand in its row of the table
+// (output_kinds.cpp), so a new output is one writer and one row.
 
 #include <cstdint>
 #include <memory>
@@ -43,6 +43,15 @@ class OutputWriter {
 
 struct OutputKind {
   OutputMode mode;
+  // The word of the command line that asks for it, found anywhere in the
+  // first argument in capitals; the rows are tried in the table's order.
+  // Empty: the output of a run without an argument.
+  std::string_view optionWord;
+  // Whether the word asks for the report of the BBSes that are off line.
+  bool offlineReport;
+  // The file it writes; the phone directory's is the name the dialogue
+  // offers.
+  std::string_view fileName;
   // The label under the banner once the option is read; empty: none.
   std::string_view bannerLabel;
   // What the progress line names behind "Konverteren ZEBlijst naar ".
@@ -65,5 +74,7 @@ struct OutputKind {
 
 // The row of `mode`.
 const OutputKind& outputKind(OutputMode mode);
+// The first row whose word `option` (in capitals) holds; nullptr: none.
+const OutputKind* outputKindOfOption(std::string_view option);
 
 }  // namespace kwartel

@@ -1,10 +1,10 @@
 #include "output/qodem_phone_book.h"
 
+#include <array>
 #include <charconv>
 #include <string_view>
 
 #include "output/data_encoding.h"
-#include "platform/dos_text.h"
 
 namespace kwartel {
 
@@ -46,23 +46,41 @@ constexpr std::string_view lastKeys =
     "keybindings_filename=\n"
     "\n";
 
-// Qodem ends the notes at the first line that, its trailing blanks cut, is
-// a beginning of END ("E", "EN" or "END"); it keeps leading blanks, so such
-// a description goes with one blank before it. Code 0 is written as a blank
-// too.
-bool endsTheNotes(std::string_view codes) {
-  std::size_t n = codes.size();
-  while (n > 0 && (codes[n - 1] == ' ' || codes[n - 1] == '\0')) --n;
-  return n > 0 && notesEnd.substr(0, n) == codes.substr(0, n);
+// The port speeds Qodem knows; any other it reads as its default and saves
+// as that.
+constexpr std::array<long, 10> portSpeeds = {300, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 230400};
+constexpr long defaultPortSpeed = 115200;
+
+// Appends `codes` through the glyph table without the blanks it ends in
+// (code 0 is a blank there too); gives where the text began.
+std::size_t appendTrimmed(std::string& out, std::string_view codes) {
+  const std::size_t at = out.size();
+  appendUtf8(out, codes);
+  std::size_t end = out.size();
+  while (end > at && out[end - 1] == ' ') --end;
+  out.resize(end);
+  return at;
 }
 
+// Qodem ends the notes at the first line that, its trailing blanks cut, is
+// a beginning of END ("E", "EN" or "END"); it keeps leading blanks, so such
+// a description goes with one blank before it. An empty one is no note.
 void appendNote(std::string& out, std::string_view description) {
-  if (endsTheNotes(description)) out.push_back(' ');
-  appendUtf8(out, description);
+  const std::size_t at = appendTrimmed(out, description);
+  const std::string_view note = std::string_view(out).substr(at);
+  if (note.empty()) return;
+  if (notesEnd.substr(0, note.size()) == note) out.insert(at, 1, ' ');
   out.push_back('\n');
 }
 
 }  // namespace
+
+long qodemBaud(long speed) {
+  if (speed == 0) return defaultPortSpeed;
+  for (long port : portSpeeds)
+    if (port >= speed) return port;
+  return portSpeeds.back();
+}
 
 void appendQodemHeading(std::string& out) { out += "# Qodem Phonebook\n#\n"; }
 
@@ -70,22 +88,52 @@ void appendQodemEntry(std::string& out, const BbsEntry& entry) {
   out += "[entry]\nname=";
   appendUtf8(out, entry.listName.view());
   out += "\naddress=";
-  appendUtf8(out, trimTrailingSpaces(entry.number.view()));
+  appendTrimmed(out, entry.number.view());
   out.push_back('\n');
   out += beforeSpeed;
   char digits[24];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, entry.shownSpeed).ptr);
+  out.append(digits, std::to_chars(digits, digits + sizeof digits, qodemBaud(entry.shownSpeed)).ptr);
   out += afterSpeed;
-  const std::string_view one = trimTrailingSpaces(entry.description1.view());
-  const std::string_view two = trimTrailingSpaces(entry.description2.view());
-  if (!one.empty() || !two.empty()) {
-    out += notesOpening;
-    if (!one.empty()) appendNote(out, one);
-    if (!two.empty()) appendNote(out, two);
+  const std::size_t notes = out.size();
+  out += notesOpening;
+  const std::size_t first = out.size();
+  appendNote(out, entry.description1.view());
+  appendNote(out, entry.description2.view());
+  if (out.size() == first) {
+    out.resize(notes);
+  } else {
     out += notesEnd;
     out.push_back('\n');
   }
   out += lastKeys;
+}
+
+void QodemPhoneBookWriter::open() {
+  file_.open();
+  std::string heading;
+  appendQodemHeading(heading);
+  file_.put(heading);
+}
+
+bool QodemPhoneBookWriter::write(const BbsEntry& entry) {
+  piece_.clear();
+  appendQodemEntry(piece_, entry);
+  return writeEncoded(piece_);
+}
+
+void QodemPhoneBookWriter::encode(const BbsEntry& entry, std::string& record) const { appendQodemEntry(record, entry); }
+
+bool QodemPhoneBookWriter::writeEncoded(std::string_view record) {
+  any_ = true;
+  file_.put(record);
+  return true;
+}
+
+void QodemPhoneBookWriter::finish() {
+  if (any_)
+    file_.commit();
+  else
+    file_.discard();  // the temporary file goes, the old phone book stays
 }
 
 }  // namespace kwartel

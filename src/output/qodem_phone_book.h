@@ -9,6 +9,8 @@
 #include <string>
 
 #include "list/bbs_entry.h"
+#include "output/export_file.h"
+#include "output/output_writer.h"
 
 namespace kwartel {
 
@@ -19,5 +21,31 @@ void appendQodemHeading(std::string& out);
 
 // The entry's block, the empty line after it included.
 void appendQodemEntry(std::string& out, const BbsEntry& entry);
+
+// The port speed Qodem dials the entry at: the smallest of those Qodem
+// knows that carries `speed`, and Qodem's own default when it is 0 (none
+// named).
+long qodemBaud(long speed);
+
+// Opening creates the replacement of the phone book with its heading; each
+// entry is a block; finishing puts the phone book in the old one's place.
+// Qodem cannot read a phone book without an entry: a selection of none
+// leaves the old fonebook.txt as it was.
+class QodemPhoneBookWriter final : public OutputWriter {
+ public:
+  explicit QodemPhoneBookWriter(RunState& state) : file_(state, qodemPhoneBookFileName) {}
+
+  void open() override;
+  bool write(const BbsEntry& entry) override;
+  bool encodesApart() const override { return true; }
+  void encode(const BbsEntry& entry, std::string& record) const override;
+  bool writeEncoded(std::string_view record) override;
+  void finish() override;
+
+ private:
+  ExportFile file_;
+  std::string piece_;
+  bool any_ = false;
+};
 
 }  // namespace kwartel

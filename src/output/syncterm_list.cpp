@@ -4,8 +4,6 @@
 #include <array>
 #include <charconv>
 #include <cstring>
-#include <limits>
-#include <stdexcept>
 
 namespace kwartel {
 
@@ -15,6 +13,9 @@ constexpr std::string_view lineEnd = "\n";
 constexpr std::string_view keyPrefix = "\t";
 // Both descriptions in the one comment SyncTERM shows for an entry.
 constexpr std::string_view descriptionSeparator = " / ";
+// The section of an entry without a name or a number: SyncTERM drops a
+// section without a name.
+constexpr std::string_view unnamed = "(naamloos)";
 
 // The codes that would end a line or a value: control codes and 127 end or
 // garble a line, and SyncTERM's reader cuts a value at 255. Each becomes a
@@ -55,145 +56,147 @@ void appendKey(std::string& out, std::string_view key, std::string_view value) {
   out += lineEnd;
 }
 
-void fold(std::string& folded, std::string_view name) {
-  folded.assign(name);
-  for (char& c : folded)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-}
-
-// A hash of a short text, eight bytes at a time.
-std::uint64_t hashOf(std::string_view text) {
-  constexpr std::uint64_t k1 = 0xBF58476D1CE4E5B9u, k2 = 0x94D049BB133111EBu;
-  std::uint64_t h = 0x9E3779B97F4A7C15u ^ text.size();
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + i, 8);
-    h = (h ^ word) * k1;
-    h ^= h >> 31;
+// `text` between the brackets: blanked, without blanks at either end, a
+// bracket inside it (which would end the name early or make the line no
+// section at all) turned round. Gives the length written to `name`.
+std::size_t fitForBrackets(std::string_view text, char* name) {
+  std::size_t from = 0, to = safeLength(text);
+  while (from < to && safe(text[from]) == ' ') ++from;
+  for (std::size_t i = from; i < to; ++i) {
+    char c = safe(text[i]);
+    name[i - from] = c == '[' ? '(' : c == ']' ? ')' : c;
   }
-  std::uint64_t rest = 0;
-  std::memcpy(&rest, text.data() + i, text.size() - i);
-  h = (h ^ rest) * k2;
-  h ^= h >> 29;
-  h *= k1;
-  h ^= h >> 32;
-  return h;
+  return to - from;
 }
 
-// An entry of the names: the n to try first, the length, the bytes.
-constexpr std::size_t numberBytes = sizeof(std::uint32_t);
-constexpr std::size_t entryHead = numberBytes + 1;
-
-}  // namespace
-
-std::uint32_t SyncTermSectionNames::nextNumber(std::uint32_t at) const {
-  std::uint32_t n;
-  std::memcpy(&n, entryAt(at), numberBytes);
-  return n;
-}
-
-void SyncTermSectionNames::setNextNumber(std::uint32_t at, std::uint32_t n) {
-  std::memcpy(entryAt(at), &n, numberBytes);
-}
-
-void SyncTermSectionNames::grow() {
-  std::vector<Slot> slots(slots_.empty() ? 1024 : slots_.size() * 2);
-  const std::size_t mask = slots.size() - 1;
-  for (const Slot& old : slots_) {
-    if (old.at == 0) continue;
-    std::size_t i = old.tag & mask;
-    while (slots[i].at != 0) i = (i + 1) & mask;
-    slots[i] = old;
-  }
-  slots_ = std::move(slots);
-}
-
-char* SyncTermSectionNames::entryAt(std::uint32_t at) const {
-  return blocks_[at >> blockBits].get() + (at & (blockSize - 1));
-}
-
-std::string_view SyncTermSectionNames::nameAt(std::uint32_t at) const {
-  const char* entry = entryAt(at);
-  return {entry + entryHead, static_cast<unsigned char>(entry[numberBytes])};
-}
-
-std::uint32_t SyncTermSectionNames::find(std::string_view folded) const {
-  if (slots_.empty()) return notFound;
-  const auto tag = static_cast<std::uint32_t>(hashOf(folded) >> 32);
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t i = tag & mask;; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
-    if (slot.at == 0) return notFound;
-    if (slot.tag == tag && nameAt(slot.at - 1) == folded) return slot.at - 1;
-  }
-}
-
-std::uint32_t SyncTermSectionNames::add(std::string_view folded) {
-  if ((count_ + 1) * 2 > slots_.size()) grow();
-  // A new block when the name does not fit in the last: blocks are never
-  // moved, so a long list costs no copying of all names so far.
-  if (blocks_.empty() || used_ + entryHead + folded.size() > blockSize) {
-    if (blocks_.size() >= (std::size_t{1} << (32 - blockBits)) - 1) throw std::length_error("too many section names");
-    blocks_.push_back(std::make_unique<char[]>(blockSize));
-    used_ = 0;
-  }
-  const auto at = static_cast<std::uint32_t>(((blocks_.size() - 1) << blockBits) | used_);
-  char* entry = entryAt(at);
-  used_ += entryHead + folded.size();
-  const std::uint32_t first = 2;
-  std::memcpy(entry, &first, numberBytes);
-  entry[numberBytes] = static_cast<char>(folded.size());
-  std::memcpy(entry + entryHead, folded.data(), folded.size());
-  const auto tag = static_cast<std::uint32_t>(hashOf(folded) >> 32);
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = tag & mask;
-  while (slots_[i].at != 0) i = (i + 1) & mask;
-  slots_[i] = {at + 1, tag};
-  ++count_;
-  return at;
-}
-
-namespace {
-
-// Whether `folded` is "<base> (<n>)" with a number this class could have
-// given out (2 and up, no leading zero or sign): where its base ends, and n.
-bool numberedForm(std::string_view folded, std::size_t& open, std::uint32_t& n) {
-  if (folded.size() < 5 || folded.back() != ')') return false;
-  open = folded.rfind(" (");
+// Whether `name` is "<base> (<n>)" with a number the names could have
+// given out (2 and up, no leading zero or sign): where its base ends, and
+// n. Letters play no part, so the name need not be folded.
+bool numberedForm(std::string_view name, std::size_t& open, std::uint32_t& n) {
+  if (name.size() < 5 || name.back() != ')') return false;
+  open = name.rfind(" (");
   if (open == std::string_view::npos) return false;
-  const std::string_view digits = folded.substr(open + 2, folded.size() - open - 3);
+  const std::string_view digits = name.substr(open + 2, name.size() - open - 3);
   const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
   return error == std::errc() && end == digits.data() + digits.size() && n >= 2 && digits.front() != '0';
 }
 
+// Eight bytes with their capitals A to Z made small, all at once: a byte
+// gets 0x20 where it lies from 0x41 to 0x5A.
+std::uint64_t foldWord(std::uint64_t word) {
+  constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+  const std::uint64_t low = word & ~highs;
+  const std::uint64_t fromA = low + (0x80 - 'A') * ones, pastZ = low + (0x80 - 'Z' - 1) * ones;
+  const std::uint64_t capitals = fromA & ~pastZ & ~word & highs;
+  return word | (capitals >> 2);
+}
+
+std::uint64_t mixed(std::uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDu;
+  h ^= h >> 33;
+  h *= 0xC4CEB9FE1A85EC53u;
+  h ^= h >> 33;
+  return h;
+}
+
 }  // namespace
+
+std::uint64_t SyncTermSectionNames::fingerprint(std::string_view name) {
+  name = name.substr(0, std::min(name.size(), nameLimit));
+  constexpr std::uint64_t k1 = 0x87C37B91114253D5u, k2 = 0x4CF5AD432745937Fu;
+  std::uint64_t h = 0x9E3779B97F4A7C15u ^ (name.size() * k2);
+  for (std::size_t i = 0; i < name.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, name.data() + i, std::min<std::size_t>(8, name.size() - i));
+    word = foldWord(word) * k1;
+    word = (word << 31) | (word >> 33);
+    h ^= word * k2;
+    h = ((h << 27) | (h >> 37)) * 5 + 0x52DCE729;
+  }
+  h = mixed(h);
+  return h != 0 ? h : 1;  // 0 marks an empty slot
+}
+
+template <typename Value>
+SyncTermSectionNames::Table<Value>::Table() : parts_(std::size_t{1} << partBits) {}
+
+template <typename Value>
+const Value* SyncTermSectionNames::Table<Value>::find(std::uint64_t print) const {
+  const Part& part = parts_[print >> (64 - partBits)];
+  const std::size_t size = part.slots.size();
+  if (size == 0) return nullptr;
+  for (std::size_t i = ((print & 0xFFFFFFFFu) * size) >> 32;;) {
+    const Slot& slot = part.slots[i];
+    if (slot.print == print) return &slot.value;
+    if (slot.print == 0) return nullptr;
+    if (++i == size) i = 0;
+  }
+}
+
+template <typename Value>
+Value& SyncTermSectionNames::Table<Value>::insert(std::uint64_t print) {
+  Part& part = parts_[print >> (64 - partBits)];
+  // At most four fifths full; a third more room each time.
+  if ((part.count + 1) * 5 > part.slots.size() * 4) grow(part);
+  const std::size_t size = part.slots.size();
+  for (std::size_t i = ((print & 0xFFFFFFFFu) * size) >> 32;;) {
+    Slot& slot = part.slots[i];
+    if (slot.print == print) return slot.value;
+    if (slot.print == 0) {
+      slot.print = print;
+      ++part.count;
+      return slot.value;
+    }
+    if (++i == size) i = 0;
+  }
+}
+
+template <typename Value>
+void SyncTermSectionNames::Table<Value>::grow(Part& part) {
+  std::vector<Slot> slots(std::max<std::size_t>(16, part.slots.size() + part.slots.size() / 2));
+  const std::size_t size = slots.size();
+  for (const Slot& old : part.slots) {
+    if (old.print == 0) continue;
+    std::size_t i = ((old.print & 0xFFFFFFFFu) * size) >> 32;
+    while (slots[i].print != 0)
+      if (++i == size) i = 0;
+    slots[i] = old;
+  }
+  part.slots = std::move(slots);
+}
+
+SyncTermSectionNames::SyncTermSectionNames() = default;
+
+std::uint32_t SyncTermSectionNames::nextNumber(std::uint64_t base) const {
+  const std::uint32_t* next = next_.find(base);
+  return next != nullptr ? *next : 2;
+}
 
 // A name of the form "<base> (<n>)" whose whole base was kept was given out
 // when its base has gone past n.
-bool SyncTermSectionNames::numberedBefore(std::string_view folded) const {
+bool SyncTermSectionNames::numberedBefore(std::string_view name) const {
   std::size_t open = 0;
   std::uint32_t n = 0;
-  if (!numberedForm(folded, open, n)) return false;
-  const std::uint32_t base = find(folded.substr(0, open));
-  return base != notFound && nextNumber(base) > n;
+  if (!numberedForm(name, open, n)) return false;
+  const std::uint64_t base = fingerprint(name.substr(0, open));
+  return taken(base) && nextNumber(base) > n;
 }
 
-std::string_view SyncTermSectionNames::take(std::string_view name) {
+std::string_view SyncTermSectionNames::take(std::string_view name, std::uint64_t print) {
   // SyncTERM reads no more of a name, so more could never tell two apart.
   name = name.substr(0, std::min(name.size(), nameLimit));
-  fold(folded_, name);
   candidate_.assign(name);
   std::size_t open = 0;
   std::uint32_t number = 0;
-  if (numberedForm(folded_, open, number)) ++numberedNames_;
-  std::uint32_t base = find(folded_);
-  if (base == notFound) {
-    const bool numbered = numberedBefore(folded_);
-    base = add(folded_);  // also as the keeper of its own numbers
+  if (numberedForm(name, open, number)) ++numberedNames_;
+  if (!taken(print)) {
+    const bool numbered = numberedBefore(name);
+    names_.insert(print);  // also as the keeper of its own numbers
     if (!numbered) return candidate_;
   }
-  for (std::uint32_t n = nextNumber(base);; ++n) {
+  std::uint32_t& next = next_.insert(print);
+  for (std::uint32_t n = std::max<std::uint32_t>(next, 2);; ++n) {
     char digits[16];
     char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
     const std::size_t suffix = static_cast<std::size_t>(end - digits) + 3;  // " (", ")"
@@ -202,41 +205,30 @@ std::string_view SyncTermSectionNames::take(std::string_view name) {
     candidate_ += " (";
     candidate_.append(digits, end);
     candidate_.push_back(')');
-    fold(folded_, candidate_);
-    // The table holds a numbered name only as a name of the list or as a cut
+    // The names hold a numbered name only as a name of the list or as a cut
     // one, which is nameLimit long: one shorter, with the whole base, is new
     // while the list has shown no numbered name. Nor could it have been given
     // out by its base, whose numbers from n on are still free.
     const bool listed = !whole || candidate_.size() == nameLimit || numberedNames_ > 0;
-    if ((listed && find(folded_) != notFound) || (!whole && numberedBefore(folded_))) continue;
+    const std::uint64_t candidatePrint = listed ? fingerprint(candidate_) : 0;
+    if ((listed && taken(candidatePrint)) || (!whole && numberedBefore(candidate_))) continue;
     // A name with its whole base and a number below the base's next one
     // counts as given out without a place of its own: in a list of many
     // BBSes of one name, the numbered ones are most of the names. A cut
     // one is remembered as it is.
-    if (!whole) add(folded_);
-    setNextNumber(base, n + 1);
+    if (!whole) names_.insert(candidatePrint);
+    next = n + 1;
     return candidate_;
   }
 }
 
 std::size_t syncTermSectionName(const BbsEntry& entry, char (&name)[syncTermNameCapacity]) {
-  // The name between the brackets: a bracket inside it would end the name
-  // early or make the line no section at all.
-  std::string_view listName = entry.listName.view();
-  std::size_t from = 0, to = safeLength(listName);
-  while (from < to && safe(listName[from]) == ' ') ++from;
-  for (std::size_t i = from; i < to; ++i) {
-    char c = safe(listName[i]);
-    name[i - from] = c == '[' ? '(' : c == ']' ? ')' : c;
-  }
-  return to - from;
-}
-
-void appendSyncTermHeading(std::string& out, std::string_view name, SyncTermSectionNames& names) {
-  out.push_back('[');
-  out += names.take(name);
-  out.push_back(']');
-  out += lineEnd;
+  static_assert(decltype(BbsEntry::listName)::capacity <= syncTermNameCapacity &&
+                decltype(BbsEntry::number)::capacity <= syncTermNameCapacity && unnamed.size() <= syncTermNameCapacity);
+  if (std::size_t length = fitForBrackets(entry.listName.view(), name)) return length;
+  if (std::size_t length = fitForBrackets(entry.number.view(), name)) return length;
+  std::memcpy(name, unnamed.data(), unnamed.size());
+  return unnamed.size();
 }
 
 void appendSyncTermKeys(std::string& out, const BbsEntry& entry) {
@@ -259,10 +251,54 @@ void appendSyncTermKeys(std::string& out, const BbsEntry& entry) {
   appendKey(out, "Font", "Codepage 437 English");
 }
 
+namespace {
+
+void appendHeading(std::string& out, std::string_view name) {
+  out.push_back('[');
+  out += name;
+  out.push_back(']');
+  out += lineEnd;
+}
+
+}  // namespace
+
 void appendSyncTermEntry(std::string& out, const BbsEntry& entry, SyncTermSectionNames& names) {
   char name[syncTermNameCapacity];
-  appendSyncTermHeading(out, std::string_view(name, syncTermSectionName(entry, name)), names);
+  appendHeading(out, names.take(std::string_view(name, syncTermSectionName(entry, name))));
   appendSyncTermKeys(out, entry);
+}
+
+bool SyncTermListWriter::write(const BbsEntry& entry) {
+  piece_.clear();
+  appendSyncTermEntry(piece_, entry, names_);
+  file_.put(piece_);
+  return true;
+}
+
+// The record made apart: the fingerprint, the length of the name asked for
+// and its bytes, then the keys.
+void SyncTermListWriter::encode(const BbsEntry& entry, std::string& record) const {
+  char name[syncTermNameCapacity];
+  const std::size_t length = syncTermSectionName(entry, name);
+  const std::uint64_t print = SyncTermSectionNames::fingerprint(std::string_view(name, length));
+  char head[sizeof print + 1];
+  std::memcpy(head, &print, sizeof print);
+  head[sizeof print] = static_cast<char>(length);
+  record.append(head, sizeof head);
+  record.append(name, length);
+  appendSyncTermKeys(record, entry);
+}
+
+bool SyncTermListWriter::writeEncoded(std::string_view record) {
+  std::uint64_t print;
+  std::memcpy(&print, record.data(), sizeof print);
+  const auto length = static_cast<unsigned char>(record[sizeof print]);
+  record.remove_prefix(sizeof print + 1);
+  piece_.clear();
+  appendHeading(piece_, names_.take(record.substr(0, length), print));
+  file_.put(piece_);
+  file_.put(record.substr(length));
+  return true;
 }
 
 }  // namespace kwartel

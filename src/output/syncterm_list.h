@@ -6,16 +6,19 @@
 // a section or a value.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "list/bbs_entry.h"
+#include "output/export_file.h"
+#include "output/output_writer.h"
 
 namespace kwartel {
 
 inline constexpr const char* syncTermListFileName = "syncterm.lst";
+// SyncTERM reads no more sections of one list.
+inline constexpr std::uint64_t syncTermEntryLimit = 100000;
 
 // SyncTERM keeps only the first of the sections whose names match without
 // regard to case (a to z) and drops the others whole, and it keeps 30
@@ -24,56 +27,96 @@ class SyncTermSectionNames {
  public:
   static constexpr std::size_t nameLimit = 30;
 
+  SyncTermSectionNames();
+
+  // What take compares names by: the first nameLimit bytes of `name`,
+  // folded to small letters, hashed; it reads nothing else, so it may be
+  // made apart, on another thread.
+  static std::uint64_t fingerprint(std::string_view name);
+
   // The section name of a BBS named `name` (already fit for the brackets):
   // the name itself when no name given out so far matches it, otherwise the
   // name with " (n)", n the smallest from 2 on that makes it new, the name
   // cut so that both fit in nameLimit bytes. The text stays valid until the
-  // next call.
-  std::string_view take(std::string_view name);
+  // next call. `print`: fingerprint(name).
+  std::string_view take(std::string_view name, std::uint64_t print);
+  std::string_view take(std::string_view name) { return take(name, fingerprint(name)); }
 
  private:
-  // Every name given out, folded to small letters, is remembered, most of
-  // them without an allocation of their own: a list of hundreds of
-  // thousands of BBSes must not cost one per name. The names stand one
-  // after another in blocks, each as the n to try first when it comes again
-  // (every smaller one was taken when it was last asked, and names only add
-  // up), its length and its bytes; slots_ is an open-addressing table of
-  // where each begins (the block in the high bits), with a part of its
-  // hash.
-  struct Slot {
-    std::uint32_t at = 0;  // 1 + where the name stands; 0: empty
-    std::uint32_t tag = 0;
-  };
-  static constexpr std::uint32_t notFound = ~std::uint32_t{0};
-  std::uint32_t find(std::string_view folded) const;
-  std::uint32_t add(std::string_view folded);
-  bool numberedBefore(std::string_view folded) const;
-  std::string_view nameAt(std::uint32_t at) const;
-  char* entryAt(std::uint32_t at) const;
-  void grow();
-  std::uint32_t nextNumber(std::uint32_t at) const;
-  void setNextNumber(std::uint32_t at, std::uint32_t n);
+  // A set of fingerprints, or a map from them to a number, as open
+  // addressing in many small tables: each grows on its own, so growing
+  // never holds an old table of all names beside its new one.
+  template <typename Value>
+  class Table {
+   public:
+    Table();
+    // The value of `print`, or nullptr.
+    const Value* find(std::uint64_t print) const;
+    Value& insert(std::uint64_t print);
 
-  static constexpr unsigned blockBits = 20;
-  static constexpr std::size_t blockSize = std::size_t{1} << blockBits;
-  std::vector<std::unique_ptr<char[]>> blocks_;
-  std::size_t used_ = 0;  // of the last block
-  std::vector<Slot> slots_;
-  std::size_t count_ = 0;
+   private:
+    struct Slot {
+      std::uint64_t print = 0;  // 0: empty
+      [[no_unique_address]] Value value{};
+    };
+    struct Part {
+      std::vector<Slot> slots;
+      std::size_t count = 0;
+    };
+    static constexpr unsigned partBits = 6;
+    void grow(Part& part);
+    std::vector<Part> parts_;
+  };
+  struct Nothing {};
+
+  bool taken(std::uint64_t print) const { return names_.find(print) != nullptr; }
+  bool numberedBefore(std::string_view name) const;
+  std::uint32_t nextNumber(std::uint64_t base) const;
+
+  // The fingerprint of every name given out but those a base's next
+  // number tells (its numbered names with the whole base), and of the
+  // names the list asked for.
+  Table<Nothing> names_;
+  // The n to try first for each name asked for more than once (every
+  // smaller one was taken when it was last asked, and names only add up).
+  Table<std::uint32_t> next_;
   std::size_t numberedNames_ = 0;  // names asked for that look like "<base> (<n>)"
-  std::string candidate_, folded_;
+  std::string candidate_;
 };
 
-// The entry's section, its keys in SyncTERM's spelling.
+// The section name the entry asks for, fit for the brackets: its name from
+// the list without the bytes that could break the line, blanks at either
+// end or brackets; when nothing is left, its number as Address holds it,
+// fit the same way, and "(naamloos)" when that is empty too. Written to
+// `name`; gives the length.
+inline constexpr std::size_t syncTermNameCapacity = 32;
+std::size_t syncTermSectionName(const BbsEntry& entry, char (&name)[syncTermNameCapacity]);
+
+// The keys under the section's heading.
+void appendSyncTermKeys(std::string& out, const BbsEntry& entry);
+
+// The entry's section, its name made unique among `names`.
 void appendSyncTermEntry(std::string& out, const BbsEntry& entry, SyncTermSectionNames& names);
 
-// The same in its two parts, for a section made apart (on another thread):
-// the name the entry asks for, written to `name` (its length given), and
-// the keys under the heading, both from the entry alone; then, in list
-// order, the heading with the name made unique.
-inline constexpr std::size_t syncTermNameCapacity = decltype(BbsEntry::listName)::capacity;
-std::size_t syncTermSectionName(const BbsEntry& entry, char (&name)[syncTermNameCapacity]);
-void appendSyncTermKeys(std::string& out, const BbsEntry& entry);
-void appendSyncTermHeading(std::string& out, std::string_view name, SyncTermSectionNames& names);
+// Opening creates the replacement of the list; each entry is a section;
+// finishing puts the list in the old one's place. The keys, the name an
+// entry asks for and its fingerprint are made apart; the name is made
+// unique in list order, as the records are written.
+class SyncTermListWriter final : public OutputWriter {
+ public:
+  explicit SyncTermListWriter(RunState& state) : file_(state, syncTermListFileName) {}
+
+  void open() override { file_.open(); }
+  bool write(const BbsEntry& entry) override;
+  bool encodesApart() const override { return true; }
+  void encode(const BbsEntry& entry, std::string& record) const override;
+  bool writeEncoded(std::string_view record) override;
+  void finish() override { file_.commit(); }
+
+ private:
+  ExportFile file_;
+  SyncTermSectionNames names_;
+  std::string piece_;
+};
 
 }  // namespace kwartel

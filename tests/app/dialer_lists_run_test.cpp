@@ -202,6 +202,29 @@ TEST_P(AppDialerList, AnEmptySelection) {
   }
 }
 
+// SyncTERM reads no more than 100000 sections: the file keeps every entry,
+// and the summary says so in the place of where they went.
+TEST(AppDialerList, SyncTermWarnsOfMoreEntriesThanItReads) {
+  for (int entries : {100000, 100001}) {
+    std::vector<std::string> lines{"Kop", ""};
+    for (int i = 0; i < entries; ++i) {
+      lines.push_back(entryLine("BBS " + std::to_string(i), ' ', "020  -6231234", "1"));
+      lines.emplace_back();
+    }
+    test::ProgramRun run(test::reportDialogue());
+    run.folder.write("ZEB1.LST", test::dosLines(lines));
+    test::copyExamples(run.folder, {"PTTBASIS.DAT"});
+    ASSERT_EQ(run.run({"SYNCTERM"}), 0);
+    const std::string n = std::to_string(entries);
+    EXPECT_EQ(screenRow(run.screen(), 9),
+              "Totaal gekonverteerd       : " + n +
+                  (entries > 100000 ? " [Let op: SyncTERM leest max. 100000 BBS-en!]" : " [Naar syncterm.lst!]"));
+    const std::string list = *run.folder.read("syncterm.lst");
+    EXPECT_EQ(std::count(list.begin(), list.end(), '['), entries);
+    EXPECT_NE(list.find("\n[BBS " + std::to_string(entries - 1) + "]\n"), std::string::npos);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Dialers, AppDialerList, ::testing::ValuesIn(dialers),
                          [](const ::testing::TestParamInfo<DialerCase>& p) { return std::string(p.param.name); });
 

@@ -201,47 +201,40 @@ TEST(OutputDataText, EveryCodeAtEveryPlaceIsEncodedAsOnItsOwn) {
   }
 }
 
-OutputMode modeOf(DataFormat format) {
-  switch (format) {
-    case DataFormat::csv: return OutputMode::csvExport;
-    case DataFormat::json: return OutputMode::jsonExport;
-    case DataFormat::syncTerm: return OutputMode::syncTermList;
-    case DataFormat::qodem: return OutputMode::qodemPhoneBook;
-  }
-  return OutputMode::csvExport;
-}
-
 template <typename Run>
 struct BasicDataExportRun : Run {
-  explicit BasicDataExportRun(DataFormat f) : format(f) {
-    this->state.settings.outputMode = modeOf(f);
+  explicit BasicDataExportRun(OutputMode m) : mode(m) {
+    this->state.settings.outputMode = m;
     this->state.listFile = "zeb0101.lst";
   }
-  std::string fileName() const { return dataExportFileName(format); }
-  DataFormat format;
+  std::string fileName() const { return std::string(outputKind(mode).fileName); }
+  std::unique_ptr<OutputWriter> writer() { return writerFor(this->state); }
+  std::unique_ptr<OutputWriter> writerFor(RunState& runState) const { return outputKind(mode).create(runState); }
+  OutputMode mode;
 };
 using DataExportRun = BasicDataExportRun<OutputRun>;
 using DiskDataExportRun = BasicDataExportRun<DiskOutputRun>;
 
-const DataFormat dataFormats[] = {DataFormat::csv, DataFormat::json, DataFormat::syncTerm, DataFormat::qodem};
+const OutputMode dataFormats[] = {OutputMode::csvExport, OutputMode::jsonExport, OutputMode::syncTermList,
+                                  OutputMode::qodemPhoneBook};
 
 // CSV: the header row; JSON: a document of no entries; SyncTERM: an empty
 // list. Qodem falls over a phone book without an entry: none is written,
 // and an old one stays.
 TEST(OutputDataExport, AnEmptySelection) {
   struct Case {
-    DataFormat format;
+    OutputMode format;
     std::optional<std::string> file;
   };
-  for (const Case& c : {Case{DataFormat::csv, csvHeader},
-                        Case{DataFormat::json, "{\"list\": \"zeb0101.lst\", \"entries\": [\r\n]}\r\n"},
-                        Case{DataFormat::syncTerm, ""}, Case{DataFormat::qodem, std::nullopt}}) {
+  for (const Case& c : {Case{OutputMode::csvExport, csvHeader},
+                        Case{OutputMode::jsonExport, "{\"list\": \"zeb0101.lst\", \"entries\": [\r\n]}\r\n"},
+                        Case{OutputMode::syncTermList, ""}, Case{OutputMode::qodemPhoneBook, std::nullopt}}) {
     for (bool old : {false, true}) {
       DataExportRun run(c.format);
       if (old) run.folder.write(run.fileName(), "oud\n");
-      DataExportWriter writer(run.state, c.format);
-      writer.open();
-      writer.finish();
+      auto writer = run.writer();
+      writer->open();
+      writer->finish();
       const std::optional<std::string> expected = old && !c.file ? "oud\n" : c.file;
       EXPECT_EQ(run.folder.read(run.fileName()), expected) << run.fileName();
       EXPECT_EQ(run.folder.names(), expected ? std::vector<std::string>{run.fileName()} : std::vector<std::string>{})
@@ -251,15 +244,15 @@ TEST(OutputDataExport, AnEmptySelection) {
 }
 
 TEST(OutputDataExport, JsonEntriesAreSeparatedByCommas) {
-  DataExportRun run(DataFormat::json);
+  DataExportRun run(OutputMode::jsonExport);
   run.state.listFile = "ZEB\x82.LST";  // shown as the screen shows it
-  DataExportWriter writer(run.state, DataFormat::json);
-  writer.open();
+  auto writer = run.writer();
+  writer->open();
   for (const char* name : {"Een", "Twee", "Drie"}) {
     run.entry.listName = name;
-    EXPECT_TRUE(writer.write(run.entry));
+    EXPECT_TRUE(writer->write(run.entry));
   }
-  writer.finish();
+  writer->finish();
   std::string json = *run.folder.read("KWARTEL.JSON");
   const std::string opening = "{\"list\": \"ZEB\xC3\xA9.LST\", \"entries\": [\r\n{\"name\": \"Een\"";
   EXPECT_EQ(json.substr(0, opening.size()), opening);
@@ -294,42 +287,42 @@ TEST(OutputDataExport, TheJsonListValueIsTheNameAsTheFolderSpellsIt) {
       {"a surrogate", "ZEB\xED\xA0\x80.LST", "\"ZEB\xCF\x86\xC3\xA1\xC3\x87.LST\""},
   };
   for (const NameCase& c : cases) {
-    DataExportRun run(DataFormat::json);
+    DataExportRun run(OutputMode::jsonExport);
     run.state.listFile = c.name;
-    DataExportWriter writer(run.state, DataFormat::json);
-    writer.open();
-    writer.finish();
+    auto writer = run.writer();
+    writer->open();
+    writer->finish();
     EXPECT_EQ(run.folder.read("KWARTEL.JSON"), "{\"list\": " + c.json + ", \"entries\": [\r\n]}\r\n") << c.what;
   }
 }
 
 TEST(OutputDataExport, ReplacesAnOldFileOnlyWhenFinishedWhateverTheCaseOfItsName) {
-  for (DataFormat format : dataFormats) {
+  for (OutputMode format : dataFormats) {
     DataExportRun run(format);
     std::string lower = run.fileName();
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     run.folder.write(lower, "oud\r\n");
-    DataExportWriter writer(run.state, format);
-    writer.open();
-    writer.write(run.entry);
+    auto writer = run.writer();
+    writer->open();
+    writer->write(run.entry);
     EXPECT_EQ(run.folder.read(lower), "oud\r\n");
     EXPECT_EQ(run.folder.names().size(), test::namesWhileWriting(run.folder, 1));
-    writer.finish();
+    writer->finish();
     EXPECT_EQ(run.folder.names(), std::vector<std::string>{lower});
     EXPECT_NE(run.folder.read(lower), "oud\r\n");
   }
 }
 
 TEST(OutputDataExport, ALinkKeepsPointingAtTheFileItNames) {
-  for (DataFormat format : dataFormats) {
+  for (OutputMode format : dataFormats) {
     DiskDataExportRun run(format);
     std::filesystem::create_directory(run.folder.file("elders"));
     run.folder.write("elders/lijst.dat", "oud\r\n");
     std::filesystem::create_symlink("elders/lijst.dat", run.folder.file(run.fileName()));
-    DataExportWriter writer(run.state, format);
-    writer.open();
-    writer.write(run.entry);
-    writer.finish();
+    auto writer = run.writer();
+    writer->open();
+    writer->write(run.entry);
+    writer->finish();
     EXPECT_TRUE(std::filesystem::is_symlink(run.folder.file(run.fileName())));
     EXPECT_EQ(run.folder.read("elders/lijst.dat"), run.folder.read(run.fileName()));
     EXPECT_NE(run.folder.read("elders/lijst.dat"), "oud\r\n");
@@ -344,11 +337,11 @@ TEST(OutputDataExport, ALinkKeepsPointingAtTheFileItNames) {
 }
 
 TEST(OutputDataExport, StoppingPartWayLeavesTheOldFileAndNoTemporary) {
-  for (DataFormat format : dataFormats) {
+  for (OutputMode format : dataFormats) {
     for (bool interrupted : {false, true}) {
       DiskDataExportRun run(format);
       run.folder.write(run.fileName(), "oud\r\n");
-      auto writer = std::make_unique<DataExportWriter>(run.state, format);
+      auto writer = run.writer();
       writer->open();
       writer->write(run.entry);
       ASSERT_EQ(run.folder.names().size(), test::namesWhileWriting(run.folder, 1));
@@ -371,15 +364,15 @@ TEST(OutputDataExport, AFailureAtAnyStepIsARuntimeErrorAndLeavesTheOldFile) {
     BbsEntry entry;
     state.settings = run.state.settings;
     state.listFile = run.state.listFile;
-    DataExportWriter writer(state, run.format);
-    writer.open();
+    auto writer = run.writerFor(state);
+    writer->open();
     entry.listName = "Een BBS met een lange naam";
     entry.name = entry.listName.view();
     entry.description1 = std::string(50, 'x');
-    for (int i = 0; i < 600; ++i) writer.write(entry);
-    writer.finish();
+    for (int i = 0; i < 600; ++i) writer->write(entry);
+    writer->finish();
   };
-  for (DataFormat format : dataFormats) {
+  for (OutputMode format : dataFormats) {
     const std::string name = DataExportRun(format).fileName();
     SCOPED_TRACE(name);
     test::expectAnyFailureKeepsTheOldOrTheCompleteFile<DataExportRun>(name, old, runWith, format);

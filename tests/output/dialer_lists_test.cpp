@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "output/qodem_phone_book.h"
@@ -40,8 +42,8 @@ TEST(OutputDialerLists, BlankDescriptionsAreNoDescriptions) {
 }
 
 // Code 0 is a blank in both files, so a description of E and a code 0 still
-// reads as E to Qodem; the blanks around a name and its control codes go
-// before the brackets are written.
+// reads as E to Qodem, and goes without the blank; the blanks around a name
+// and its control codes go before the brackets are written.
 TEST(OutputDialerLists, BlanksOfEveryKindCountAsBlanks) {
   const BbsEntry entry = entryOf(std::string("\x01 Naam\x1F", 7), "", 0, std::string("E\0", 2), "EN\x7F");
   SyncTermSectionNames names;
@@ -52,7 +54,94 @@ TEST(OutputDialerLists, BlanksOfEveryKindCountAsBlanks) {
             "\tFont=Codepage 437 English\n");
   std::string book;
   appendQodemEntry(book, entry);
-  EXPECT_NE(book.find("notes=<<<END\n E \nEN\xE2\x8C\x82\nEND\n"), std::string::npos) << book;
+  EXPECT_NE(book.find("notes=<<<END\n E\nEN\xE2\x8C\x82\nEND\n"), std::string::npos) << book;
+}
+
+// What Qodem reads of a value ends at its last byte that is no blank once
+// the glyph table has turned code 0 into one: the address and the notes
+// are cut there, and a description that is then empty is no note.
+TEST(OutputDialerLists, QodemValuesEndAtTheirLastGlyphThatIsNoBlank) {
+  struct Case {
+    const char* name;
+    std::string number, description1, description2;
+    std::string address;               // behind "address="
+    std::optional<std::string> notes;  // between "notes=<<<END\n" and "END\n"; nullopt: no block
+  };
+  const Case cases[] = {
+      {"AddressEndingInCodeZero", std::string("07407-12\0", 9), "", "", "07407-12", std::nullopt},
+      {"AddressOfBlanksAndCodeZero", std::string(" \0 \0", 4), "", "", "", std::nullopt},
+      {"CodeZeroInsideStays", std::string("074\0-12", 7), "", "", "074 -12", std::nullopt},
+      {"EndWithCodeZero", "1", std::string(" END \0", 6), "", "1", " END\n"},
+      {"EndAfterItsBlank", "1", std::string("END\0\0", 5), "", "1", " END\n"},
+      {"OnlyCodeZero", "1", std::string("\0", 1), "", "1", std::nullopt},
+      {"BothOnlyBlanks", "1", std::string(" \0", 2), std::string("\0 \0", 3), "1", std::nullopt},
+      {"FirstEmptySecondKept", "1", std::string("\0\0", 2), std::string("Twee\0", 5), "1", "Twee\n"},
+      {"FirstKeptSecondEmpty", "1", std::string("Een \0", 5), std::string("\0", 1), "1", "Een\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string book;
+    appendQodemEntry(book, entryOf("Naam", c.number, 2400, c.description1, c.description2));
+    EXPECT_NE(book.find("\naddress=" + c.address + "\nport=\n"), std::string::npos) << book;
+    if (c.notes) {
+      EXPECT_NE(book.find("\nlast_call=0\nnotes=<<<END\n" + *c.notes + "END\nscript_filename="), std::string::npos)
+          << book;
+    } else {
+      EXPECT_NE(book.find("\nlast_call=0\nscript_filename="), std::string::npos) << book;
+      EXPECT_EQ(book.find("notes="), std::string::npos) << book;
+    }
+  }
+}
+
+// Qodem knows ten port speeds and reads any other as its default, 115200:
+// each entry gets the smallest that carries its speed, so that Qodem's own
+// save of the file changes nothing.
+TEST(OutputDialerLists, QodemBaudIsThePortSpeedThatCarriesTheEntrysSpeed) {
+  const std::pair<long, long> cases[] = {{0, 115200},    {300, 300},       {1200, 1200},     {2400, 2400},
+                                         {9600, 9600},   {14400, 19200},   {19200, 19200},   {28800, 38400},
+                                         {38401, 57600}, {115200, 115200}, {115201, 230400}, {230400, 230400}};
+  for (const auto& [speed, baud] : cases) {
+    std::string book;
+    appendQodemEntry(book, entryOf("Naam", "1", speed));
+    EXPECT_NE(book.find("\nbaud=" + std::to_string(baud) + "\n"), std::string::npos) << speed << "\n" << book;
+  }
+}
+
+// A name of nothing but blanks and control codes would be the section [],
+// which SyncTERM drops: such a section is named after the number as its
+// Address holds it, or "(naamloos)" without one, and made unique like any.
+TEST(OutputDialerLists, ASyncTermSectionWithoutANameIsNamedAfterItsNumber) {
+  struct Case {
+    const char* name;
+    std::string listName, number;
+    std::string section;
+  };
+  const Case cases[] = {
+      {"ControlCodes", std::string("\x01\x1F\0", 3), "020-6231234", "020-6231234"},
+      {"Blanks", "   ", "020-6231234", "020-6231234"},
+      {"NumberWithBlanksAndBrackets", "\x7F", std::string(" [99]\0", 6), "(99)"},
+      {"NoNumberEither", "\x01", "", "(naamloos)"},
+      {"NumberOfOnlyControlCodes", "", "\x02\x03", "(naamloos)"},
+      {"ANameStaysTheName", "Naam", "020-6231234", "Naam"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SyncTermSectionNames names;
+    std::string list;
+    appendSyncTermEntry(list, entryOf(c.listName, c.number, 0), names);
+    EXPECT_EQ(list.substr(0, list.find('\n')), "[" + c.section + "]") << list;
+  }
+  // Unique among the names too.
+  SyncTermSectionNames names;
+  std::string list;
+  for (const auto& [listName, number] : std::vector<std::pair<std::string, std::string>>{
+           {"020-1", ""}, {"", "020-1"}, {"\x01", ""}, {"", ""}, {"(NAAMLOOS)", "1"}})
+    appendSyncTermEntry(list, entryOf(listName, number, 0), names);
+  std::vector<std::string> sections;
+  for (std::size_t at = list.find('['); at != std::string::npos; at = list.find("\n[", at + 1))
+    sections.push_back(list.substr(at + (list[at] == '\n'), list.find('\n', at + 1) - at - (list[at] == '\n')));
+  EXPECT_EQ(sections, (std::vector<std::string>{"[020-1]", "[020-1 (2)]", "[(naamloos)]", "[(naamloos) (2)]",
+                                                "[(NAAMLOOS) (3)]"}));
 }
 
 struct NamingCase {

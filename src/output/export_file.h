@@ -1,0 +1,44 @@
+#pragma once
+// What the writers of the working folder's files share: the file is made
+// beside the old one under the name the writer gives it (or the existing
+// file whose name differs from it only in case), its bytes are gathered and
+// appended, and the finished file takes the old one's place.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "list/run_state.h"
+#include "output/buffered_replacement.h"
+
+namespace kwartel {
+
+class ExportFile {
+ public:
+  ExportFile(RunState& state, const char* fileName) : state_(state), fileName_(fileName) {}
+
+  // The host path: the file in the working folder, or the existing file
+  // whose name differs from it only in case.
+  std::string path() const;
+  // Creates the replacement, or ends the run.
+  void open();
+  // Appends the bytes, or ends the run.
+  void put(std::string_view bytes) {
+    if (!out_->appendIfRoom(bytes.data(), bytes.size())) putSlow(bytes);
+  }
+  // The gathered bytes, for a record built in place.
+  BufferedReplacement& out() { return *out_; }
+  [[noreturn]] void writeFailed(const IoStatus& status) const;
+  // Puts the finished file in the old one's place, or ends the run.
+  void commit();
+  // Removes the new file; the old one stays as it was.
+  void discard() { out_.reset(); }
+
+ private:
+  void putSlow(std::string_view bytes);
+  RunState& state_;
+  const char* fileName_;
+  std::unique_ptr<BufferedReplacement> out_;
+};
+
+}  // namespace kwartel
