@@ -5,6 +5,7 @@
 #include "basearea/base_area_editor.h"
 #include "console/prompts.h"
 #include "list/line_speeds.h"
+#include "list/list_format.h"
 #include "output/output_writer.h"
 #include "platform/dos_text.h"
 
@@ -12,6 +13,7 @@ namespace kwartel {
 
 namespace {
 constexpr std::string_view listPattern = "ZEB*.LST";
+constexpr std::string_view listPatterns[] = {listPattern, "ABN*.LST", "NODELIST.*"};
 constexpr std::size_t optionCapacity = 255;
 }  // namespace
 
@@ -28,7 +30,12 @@ void resetRunState(RunState& state) {
 }
 
 void findListFile(RunState& state) {
-  std::vector<std::string> lists = state.files.findFiles("", std::string(listPattern));
+  // The ZEB list, its successor and the nodelist; the nodelist as it comes
+  // packed for distribution is no list.
+  std::vector<std::string> lists;
+  for (std::string_view pattern : listPatterns)
+    for (std::string& name : state.files.findFiles("", std::string(pattern)))
+      if (!isPackedNodelistName(name)) lists.push_back(std::move(name));
   Console& console = state.console;
   if (lists.size() == 1) {
     state.listFile = lists.front();

@@ -1,9 +1,11 @@
 #include "list/list_format.h"
 
+#include <string>
 #include <vector>
 
 #include "list/abn_list.h"
 #include "list/nodelist.h"
+#include "platform/dos_text.h"
 #include "platform/dos_text_blocks.h"
 
 namespace kwartel {
@@ -139,6 +141,23 @@ ListKind listKindOf(std::string_view firstBytes) {
   if (isNodelistStart(*readerOfBytes(firstBytes, "list", lineEndOf(firstBytes).value_or(LineEnd::carriageReturn))))
     return ListKind::nodelist;
   return ListKind::zeb;
+}
+
+bool isPackedNodelistName(std::string_view name) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == name.npos) return false;
+  std::string extension(name.substr(dot + 1));
+  for (char& c : extension) c = upperCaseKey(c);
+  static constexpr std::string_view archives[] = {"ZIP", "ARC", "ARJ", "RAR", "LZH", "LHA", "ZOO", "PAK", "7Z",
+                                                  "GZ",  "Z",   "BZ2", "XZ",  "TAR", "TGZ", "CAB", "SQZ"};
+  for (std::string_view archive : archives)
+    if (extension == archive) return true;
+  // NODELIST.Pnn: the archive's letter (A arc, Z zip, J arj, R rar, L lzh, ...)
+  // and the last digits of the day.
+  if (extension.size() < 2 || extension[0] < 'A' || extension[0] > 'Z') return false;
+  for (std::size_t k = 1; k < extension.size(); ++k)
+    if (extension[k] < '0' || extension[k] > '9') return false;
+  return true;
 }
 
 const ListKindNames& namesOf(ListKind kind) {

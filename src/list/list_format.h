@@ -24,6 +24,11 @@ inline constexpr std::size_t listKindBytes = 64 * 1024;
 // comment is a nodelist system line; otherwise the ZEB list.
 ListKind listKindOf(std::string_view firstBytes);
 
+// A NODELIST.* file as the nodelist is distributed: packed, its name ending
+// in an archive's extension (.ZIP, .ARC, ...) or in the archive letter and
+// the day's digits (NODELIST.Z65). The nodelist itself is NODELIST.<day>.
+bool isPackedNodelistName(std::string_view name);
+
 // How the run names the list's kind.
 struct ListKindNames {
   std::string_view heading;      // "Konverteren <heading> naar ..."

@@ -84,15 +84,27 @@ TEST_P(AppStartupList, FindsExactlyOneListFile) {
 const char* notFound = "ZEBxx.LST niet gevonden in huidige directory.";
 const char* several = "Meerdere ZEB-lijsten gevonden, delete de oude ZEB-lijst(en)!";
 
-INSTANTIATE_TEST_SUITE_P(Cases, AppStartupList,
-                         ::testing::Values(ListCase{"no list", {}, {}, notFound},
-                                           ListCase{"one list", {"ZEB0101.LST"}, {}, ""},
-                                           ListCase{"lower case name", {"zeb12.lst"}, {}, ""},
-                                           ListCase{"two lists", {"ZEB1.LST", "ZEB2.LST"}, {}, several},
-                                           ListCase{"a folder named like a list", {}, {"ZEB1.LST"}, notFound},
-                                           ListCase{"a folder beside the list", {"ZEB1.LST"}, {"ZEB2.LST"}, ""},
-                                           ListCase{"other files", {"ZEB.TXT", "XZEB1.LST"}, {}, notFound}),
-                         [](const auto& p) { return test::caseTitle(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AppStartupList,
+    ::testing::Values(ListCase{"no list", {}, {}, notFound}, ListCase{"one list", {"ZEB0101.LST"}, {}, ""},
+                      ListCase{"lower case name", {"zeb12.lst"}, {}, ""},
+                      ListCase{"two lists", {"ZEB1.LST", "ZEB2.LST"}, {}, several},
+                      ListCase{"a folder named like a list", {}, {"ZEB1.LST"}, notFound},
+                      ListCase{"a folder beside the list", {"ZEB1.LST"}, {"ZEB2.LST"}, ""},
+                      ListCase{"other files", {"ZEB.TXT", "XZEB1.LST"}, {}, notFound},
+                      ListCase{"an ABN list", {"ABN0101.LST"}, {}, ""},
+                      ListCase{"a nodelist", {"NODELIST.365"}, {}, ""},
+                      ListCase{"a nodelist in small letters", {"nodelist.txt"}, {}, ""},
+                      ListCase{"packed nodelists are no list",
+                               {"NODELIST.ZIP", "NODELIST.Z65", "nodelist.a01", "NODELIST.arj"},
+                               {},
+                               notFound},
+                      ListCase{"a packed nodelist beside the list", {"NODELIST.365", "NODELIST.Z65"}, {}, ""},
+                      ListCase{"a ZEB and an ABN list", {"ZEB1.LST", "ABN1.LST"}, {}, several},
+                      ListCase{"an ABN list and a nodelist", {"ABN1.LST", "NODELIST.001"}, {}, several},
+                      ListCase{"two nodelists", {"NODELIST.358", "NODELIST.365"}, {}, several},
+                      ListCase{"names like the lists", {"ABN.TXT", "NODELIST", "XNODELIST.1"}, {}, notFound}),
+    [](const auto& p) { return test::caseTitle(p.param.name); });
 
 TEST(AppStartup, ListIsCheckedBeforeTheOption) {
   ProgramRun run;
