@@ -1,5 +1,6 @@
-// kwartel: the BBS list into Telix's phone directory, a report, or the
-// base-area table's editor.
+// kwartel: the BBS list into Telix's phone directory, a report, data or the
+// dialling list of a terminal program of today; or the base-area table's
+// editor.
 
 #include <unistd.h>
 

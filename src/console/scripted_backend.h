@@ -1,10 +1,10 @@
 #pragma once
 // Scripted mode, when standard input is not a terminal: the keys are the
 // bytes of the input (byte 10 is Enter too; 13 followed by 10 counts once).
-// When the program ends, the final screen goes to the output as 25 lines of
-// UTF-8 with trailing blanks removed. Input that runs out while a key is
-// awaited ends the program with exit code 1. Tests, benchmarks and batch
-// users drive the program this way.
+// When the program ends by itself, the final screen goes to the output as 25
+// lines of UTF-8 with trailing blanks removed (a signal ends it with nothing
+// written). Input that runs out while a key is awaited ends the program with
+// exit code 1. Tests, benchmarks and batch users drive the program this way.
 
 #include <cstdio>
 #include <string>

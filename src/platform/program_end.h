@@ -1,7 +1,9 @@
 #pragma once
-// Every way the program ends is a value thrown to main(), which restores the
-// terminal, shows the last screen and returns the exit code. No routine calls
-// exit() itself, so RAII closes files and removes unfinished outputs.
+// Every way the program ends by itself is a value thrown up to runProgram
+// (app/program.cpp), which restores the terminal, shows the last screen and
+// gives main() the exit code. No routine calls exit() itself, so RAII closes
+// files and removes unfinished outputs. A signal that ends the program is the
+// handler's (interrupt_cleanup.h): no screen is shown then.
 
 #include <string>
 #include <string_view>
