@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "support/test_support.h"
 #include "support/tmux_session.h"
@@ -103,6 +104,56 @@ TEST(E2eDataExport, TheJsonDocumentNamesTheListAsTheFolderSpellsIt) {
     ASSERT_EQ(result.exitCode, 0) << result.err << result.out;
     const std::string opening = "{\"list\": \"" + shown + "\", \"entries\": [\r\n{\"name\": \"Grachtengordel BBS\"";
     EXPECT_EQ(folder.read("KWARTEL.JSON").value_or("").substr(0, opening.size()), opening);
+  }
+}
+
+// No mode keeps a large buffer on the stack: under a stack limit of 64 KiB
+// (which is also the threads' stack then) every mode writes what it writes
+// without the limit, on one thread and on a list long enough to be read in
+// pieces.
+TEST(E2eDataExport, EveryModeRunsOnA64KibStack) {
+  struct Mode {
+    const char* option;  // nullptr: none
+    std::string keys;
+    const char* file;  // what it writes
+  };
+  const Mode modes[] = {
+      {nullptr, test::telixDialogue(), "TELIX.FON"},
+      {"EXPORT", exportAnswers, "KWARTEL.TXT"},
+      {"OFFLINE", "", "KWARTEL.TXT"},
+      {"CSV", exportAnswers, "KWARTEL.CSV"},
+      {"JSON", exportAnswers, "KWARTEL.JSON"},
+      {"SYNCTERM", exportAnswers, "syncterm.lst"},
+      {"QODEM", exportAnswers, "fonebook.txt"},
+      {"EDIT", "\x1bj", "PTTBASIS.NEW"},
+  };
+  test::TempFolder source;
+  test::copyExamples(source, {"ZEB0101.LST"});
+  const std::string example = source.read("ZEB0101.LST").value_or("");
+  ASSERT_FALSE(example.empty());
+  std::string longList = example.substr(0, example.find("\x1a"));
+  while (longList.size() < (9u << 20)) longList += longList;
+  for (const std::string& list : {example, longList}) {
+    for (const Mode& mode : modes) {
+      SCOPED_TRACE(std::string(mode.option ? mode.option : "(none)") + (list.size() > example.size() ? ", long" : ""));
+      std::optional<std::string> written[2];
+      std::string screens[2];
+      for (bool limited : {false, true}) {
+        test::TempFolder folder;
+        test::copyExamples(folder, {"PTTBASIS.DAT"});
+        folder.write("ZEB0101.LST", list);
+        std::vector<std::string> arguments{
+            "-c", (limited ? "ulimit -s 64 && " : "") + std::string("exec \"$0\" \"$@\""), KWARTEL_BINARY};
+        if (mode.option) arguments.emplace_back(mode.option);
+        test::BinaryResult result = test::runBinary("/bin/sh", arguments, folder.path(), mode.keys);
+        ASSERT_EQ(result.exitCode, 0) << (limited ? "limited: " : "") << result.err;
+        written[limited] = folder.read(mode.file);
+        screens[limited] = result.out;
+      }
+      EXPECT_TRUE(written[0]);
+      EXPECT_EQ(written[1], written[0]);
+      EXPECT_EQ(screens[1], screens[0]);
+    }
   }
 }
 
