@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/existing_file.h"
 #include "app/manual_selection.h"
 #include "app/parallel_conversion.h"
 #include "console/prompts.h"
@@ -106,7 +107,8 @@ void prepare(Conversion& run) {
   RunState& state = run.state;
   Console& console = state.console;
   openList(run);
-  run.output->confirm();
+  // The one output that asks about its old file before it is made.
+  if (run.kind.mode == OutputMode::telixDirectory) confirmDirectoryFile(state);
   clearWorkArea(console);
   console.setForeground(colour::lightGrey);
   writeProgressHeading(console, run.kind, "ZEBlijst");

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
+
 namespace kwartel {
 
 // The project's version, which the build passes in.
 inline constexpr const char* programVersion = KWARTEL_VERSION;
 
-// The text for exactly these first parameters, nothing for any other.
-std::optional<std::string> informationText(const std::vector<std::string>& arguments);
+// The text for --help (-h) or --version, nothing without them.
+std::optional<std::string> informationText(const CommandLine& commandLine);
 
 }  // namespace kwartel

@@ -1,7 +1,9 @@
 #include "app/program.h"
 
 #include <exception>
+#include <memory>
 
+#include "app/command_line.h"
 #include "app/conversion_run.h"
 #include "app/settings_dialogue.h"
 #include "app/startup.h"
@@ -29,18 +31,82 @@ void checkOwnExecutable(RunState& state, SelfCheck& selfCheck) {
                                  "not match): it may have been damaged or infected; reinstall it"});
 }
 
+// The kind of conversion the option word and --format ask for; nothing for
+// the editor and the usage screen.
+std::optional<RunKind> runKindOf(const CommandLine& commandLine, std::string& error) {
+  OptionWord word = optionWordMeaning(commandLine.words);
+  if (word.meaning != OptionWord::conversion) return std::nullopt;
+  RunKind kind{word.mode, word.offlineReport};
+  if (const std::optional<FormatWord>& format = commandLine.format) {
+    if (!commandLine.words.empty() && (format->mode != kind.mode || format->offlineReport != kind.offlineReport))
+      error = "kwartel: --format " + std::string(format->word) + " and the option word '" + commandLine.words.front() +
+              "' contradict";
+    kind = {format->mode, format->offlineReport};
+  }
+  return kind;
+}
+
+// The first line of --password-file, without its line end.
+std::string passwordFromFile(RunState& state, const std::string& path) {
+  IoStatus status;
+  std::unique_ptr<File> file = state.files.open(path, OpenMode::read, status);
+  std::string line;
+  if (file) {
+    char buffer[256];
+    std::size_t got = 0;
+    while ((status = file->read(buffer, sizeof buffer, got)).ok() && got > 0) {
+      line.append(buffer, got);
+      if (line.find('\n') != std::string::npos) break;
+    }
+  }
+  if (!status.ok())
+    endAborted(state.console,
+               ProgramEnd{exitBadCommandLine, "kwartel: --password-file: " + path + ": " + status.reason});
+  line = line.substr(0, line.find('\n'));
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+// What the command line says about the output, for the run.
+void takeOutputOptions(RunState& state, const CommandLine& commandLine) {
+  ConversionSettings& s = state.settings;
+  if (commandLine.output) s.outputPath = *commandLine.output;
+  s.existingFile = commandLine.existing;
+  s.existingRename = commandLine.existingName;
+  // Answers as options ask nothing: a phone directory that exists must be
+  // answered for as well.
+  if (commandLine.answersGiven() && s.existingFile == ExistingFileAnswer::ask)
+    s.existingFile = ExistingFileAnswer::refuse;
+}
+
 // Start-up in its fixed order, then the mode the option asks for.
-[[noreturn]] void startUp(ProgramContext& context, RunState& state) {
+[[noreturn]] void startUp(ProgramContext& context, RunState& state, const CommandLine& commandLine) {
   Console& console = context.console;
   setUpMultitasker(console, context.multitasker);
   showBanner(console);
   resetRunState(state);
   clearBaseAreaTable(state.baseAreas);
   checkOwnExecutable(state, context.selfCheck);
-  findListFile(state);
-  readOption(state, context.arguments);
+  if (commandLine.list)
+    state.listFile = *commandLine.list;
+  else
+    findListFile(state);
+  readOption(state, commandLine.words);
+  if (commandLine.words.empty() && commandLine.format) {
+    state.settings.outputMode = commandLine.format->mode;
+    state.settings.offlineReport = commandLine.format->offlineReport;
+    if (state.settings.outputMode != OutputMode::telixDirectory) showExportHeader(state);
+  }
+  takeOutputOptions(state, commandLine);
+  std::string password;
+  if (commandLine.answers.passwordFile) password = passwordFromFile(state, *commandLine.answers.passwordFile);
   loadBaseAreaTable(state.baseAreas, console, state.files);
-  if (!state.settings.offlineReport) runSettingsDialogue(state);
+  if (!state.settings.offlineReport) {
+    if (commandLine.answersGiven())
+      answerSettingsDialogue(state, commandLine.answers, password);
+    else
+      runSettingsDialogue(state);
+  }
   runConversion(state);
 }
 
@@ -51,7 +117,32 @@ void report(const std::string& message) {
 
 }  // namespace
 
+std::optional<CommandLine> acceptedCommandLine(const std::vector<std::string>& arguments, bool keysFromTerminal,
+                                               std::string& error) {
+  std::optional<CommandLine> commandLine = parseCommandLine(arguments, error);
+  if (!commandLine || commandLine->help || commandLine->version) return commandLine;
+  std::optional<RunKind> kind = runKindOf(*commandLine, error);
+  if (error.empty()) error = checkCommandLine(*commandLine, kind, keysFromTerminal);
+  if (!error.empty()) return std::nullopt;
+  return commandLine;
+}
+
+void reportRefusal(const std::string& lines) {
+  for (std::size_t at = 0; at < lines.size();) {
+    std::size_t end = lines.find('\n', at);
+    if (end == std::string::npos) end = lines.size();
+    writeErrorLine(lines.substr(at, end - at));
+    at = end + 1;
+  }
+}
+
 int runProgram(ProgramContext& context) {
+  std::string refused;
+  std::optional<CommandLine> commandLine = acceptedCommandLine(context.arguments, context.keysFromTerminal, refused);
+  if (!commandLine) {
+    reportRefusal(refused);
+    return exitBadCommandLine;
+  }
   RunState state(context.console, context.files, context.environment);
   // The terminal is restored (and the last screen shown) before any message
   // goes to standard error. An unfinished output went with the run that
@@ -72,7 +163,7 @@ int runProgram(ProgramContext& context) {
     return exitCode;
   };
   try {
-    startUp(context, state);
+    startUp(context, state, *commandLine);
   } catch (const ProgramEnd& programEnd) {
     return end(programEnd.message, programEnd.exitCode);
   } catch (const RuntimeError& error) { return end(error.message(), error.code); } catch (const std::exception& error) {

@@ -3,6 +3,7 @@
 // work area; the answers go into the run's ConversionSettings.
 
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "list/run_state.h"
@@ -17,6 +18,53 @@ namespace kwartel {
 void runSettingsDialogue(RunState& state);
 
 enum class AreaCodeCheck { tooShort, recognised, notRecognised };
+
+// The yes/no questions, in the order in which they may come.
+enum class YesNoQuestion {
+  onlyBaseArea,
+  markBaseArea,
+  onlyMaxSpeed,
+  onlyNew,
+  only24Hours,
+  dropNoNumber,
+  onlyKeyword,
+  markKeyword,
+  globalPassword,
+  globalScript,
+  byHand
+};
+
+// Where the dialogue's answers come from: the user on the screen, or the
+// options of the command line. The dialogue itself decides which questions
+// come, in which order, and what each answer sets, whoever answers.
+class DialogueAnswers {
+ public:
+  virtual ~DialogueAnswers() = default;
+  // The own area code, as typed.
+  virtual std::string areaCode() = 0;
+  // After a code that is too short or not in the table: true goes on
+  // without the base area (D), false asks again; a stop ends the run.
+  virtual bool goOnWithout(AreaCodeCheck check) = 0;
+  virtual bool yes(YesNoQuestion question) = 0;
+  // The index chosen in the speed, protocol and emulation lists.
+  virtual int speed() = 0;
+  virtual int protocol() = 0;
+  virtual int emulation() = 0;
+  // The line inputs (each cut to its field by the settings).
+  virtual std::string keyword() = 0;
+  virtual std::string password() = 0;
+  virtual std::string script() = 0;
+  virtual std::string telixFolder() = 0;
+};
+
+void runSettingsDialogue(RunState& state, DialogueAnswers& answers);
+
+struct DialogueOptions;
+// The dialogue answered by the options, without a screen: the defaults for
+// what they do not give, `password` the first line of --password-file. An
+// area code the dialogue would ask again for, or would not recognise
+// without --area-code-unknown=continue, ends the run with exit code 2.
+void answerSettingsDialogue(RunState& state, const DialogueOptions& options, std::string password);
 
 // Stores the typed text as typedAreaCode, normalises it the way the table
 // holds its numbers and looks it up among the base-area numbers of rows 1 to

@@ -52,19 +52,24 @@ void findListFile(RunState& state) {
                                     std::to_string(lists.size()) + " BBS lists in the current folder (" + names + ")"));
 }
 
-void readOption(RunState& state, const std::vector<std::string>& arguments) {
-  if (arguments.empty()) {
-    state.settings.outputMode = OutputMode::telixDirectory;
-    return;
-  }
-  std::string option = arguments.front().substr(0, optionCapacity);
+OptionWord optionWordMeaning(const std::vector<std::string>& words) {
+  if (words.empty()) return {OptionWord::conversion, OutputMode::telixDirectory, false};
+  std::string option = words.front().substr(0, optionCapacity);
   upperCaseInPlace(option);
-  if (containsText(option, "EDIT")) runBaseAreaEditor(state.baseAreas, state.console, state.files);
+  if (containsText(option, "EDIT")) return {OptionWord::editor, OutputMode::telixDirectory, false};
   const OutputKind* kind = outputKindOfOption(option);
-  if (kind == nullptr) showUsage(state);
-  state.settings.outputMode = kind->mode;
-  if (kind->offlineReport) state.settings.offlineReport = true;
-  showExportHeader(state);
+  if (kind == nullptr) return {OptionWord::usage, OutputMode::telixDirectory, false};
+  return {OptionWord::conversion, kind->mode, kind->offlineReport};
+}
+
+void readOption(RunState& state, const std::vector<std::string>& arguments) {
+  OptionWord word = optionWordMeaning(arguments);
+  if (word.meaning == OptionWord::editor) runBaseAreaEditor(state.baseAreas, state.console, state.files);
+  if (word.meaning == OptionWord::usage) showUsage(state);
+  ConversionSettings& s = state.settings;
+  s.outputMode = word.mode;
+  s.offlineReport = word.offlineReport;
+  if (!arguments.empty()) showExportHeader(state);
 }
 
 void showExportHeader(RunState& state) {

@@ -13,6 +13,12 @@ namespace kwartel {
 // dialogue's shorter form.
 enum class OutputMode { telixDirectory, textExport, csvExport, jsonExport, syncTermList, qodemPhoneBook };
 
+// The answer to "Telefoonlijst ... bestaat reeds!": asked on the screen, or
+// given on the command line before the run (replace, stop, another name);
+// refuse when the answers came as options but this one did not, so that a
+// script never replaces a directory it was not told to.
+enum class ExistingFileAnswer { ask, replace, stop, rename, refuse };
+
 struct ConversionSettings {
   OutputMode outputMode = OutputMode::telixDirectory;
   bool offlineReport = false;
@@ -36,6 +42,12 @@ struct ConversionSettings {
   BoundedText<255> telixDirectory;
   BoundedText<20> directoryFileName;
   bool manualSelection = false;
+
+  // Where the output goes when the command line names it: "" for the kind's
+  // own file, "-" for standard output.
+  std::string outputPath;
+  ExistingFileAnswer existingFile = ExistingFileAnswer::ask;
+  std::string existingRename;  // the new name as typed, for rename
 
   // The dialogue's own flags.
   bool notRecognised = true;

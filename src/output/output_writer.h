@@ -18,9 +18,6 @@ namespace kwartel {
 class OutputWriter {
  public:
   virtual ~OutputWriter() = default;
-  // Settles with the user what must be settled before the progress screen
-  // (an existing phone directory); most outputs have nothing to ask.
-  virtual void confirm() {}
   // Creates the replacement of the target with its heading.
   virtual void open() = 0;
   // Appends the entry; false when the output holds no more records, and

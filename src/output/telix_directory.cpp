@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "console/prompts.h"
 #include "output/replacement_output.h"
 #include "platform/dos_text.h"
 #include "platform/file_error.h"
@@ -59,74 +58,13 @@ void copyField(std::array<std::uint8_t, telixRecordSize>& record, std::size_t of
   if (n != 0) std::memcpy(record.data() + offset, text.data(), n);
 }
 
-// Whether a typed name has a file part: not only a drive, and something
-// other than blanks after its last folder separator. "SUB\" alone would
-// make the hidden file "SUB/.FON".
-bool namesAFile(std::string_view typed) {
-  bool drive = typed.size() >= 2 && typed[1] == ':' &&
-               ((typed[0] >= 'A' && typed[0] <= 'Z') || (typed[0] >= 'a' && typed[0] <= 'z'));
-  if (drive) typed.remove_prefix(2);
-  std::size_t separator = typed.find_last_of("/\\");
-  if (separator != std::string_view::npos) typed.remove_prefix(separator + 1);
-  return typed.find_first_not_of(' ') != std::string_view::npos;
-}
-
 }  // namespace
 
 std::string directoryPath(const RunState& state) {
+  // A path named on the command line is the host's, as typed.
+  if (!state.settings.outputPath.empty()) return state.settings.outputPath;
   std::string typed = state.settings.telixDirectory.str() + state.settings.directoryFileName.str();
   return resolveCaseBlind(state.files, hostPathFromDos(typed, state.environment));
-}
-
-void confirmDirectoryFile(RunState& state) {
-  Console& console = state.console;
-  ConversionSettings& settings = state.settings;
-  for (;;) {
-    clearWorkArea(console);
-    console.setForeground(colour::lightGrey);
-    std::string path = directoryPath(state);
-    // No question about a file that cannot be replaced: it is refused here.
-    ReplacementFile::checkTarget(state.files, path);
-    if (!state.files.matchName(folderOf(path), nameOf(path))) return;
-    // A link that leads to no file yet stands for no existing directory: the
-    // run makes the file it names, with nothing to confirm.
-    std::string file = state.files.resolveLinks(path);
-    if (file != path && !state.files.matchName(folderOf(file), nameOf(file))) return;
-
-    writePieces(console, {{colour::lightGrey, "Telefoonlijst \""},
-                          {colour::yellow, settings.directoryFileName.view()},
-                          {colour::lightGrey, "\" bestaat reeds!  "}});
-    console.lineEnd();
-    writePieces(console, {{colour::lightGrey, "["},
-                          {colour::yellow, "O"},
-                          {colour::lightGrey, "]verschrijven, ["},
-                          {colour::yellow, "A"},
-                          {colour::lightGrey, "]ndere naam geven, ["},
-                          {colour::yellow, "S"},
-                          {colour::lightGrey, "]toppen?"}});
-    console.lineEnd();
-
-    int answer = console.readKeyUpper();
-    if (answer == 'A') {
-      console.lineEnd();
-      writePieces(console, {{colour::lightGrey, "Voer een andere naam in zonder de extentie [Max 8 letters]: "}});
-      console.setForeground(colour::yellow);
-      // The cursor stays hidden here, as it always did for this question.
-      std::string name = console.readLine();
-      console.setForeground(colour::lightGrey);
-      // No name at all would make the hidden file ".FON": the name stays,
-      // and the question about it comes again. What is kept of a long name
-      // counts, so a separator at the cut makes no file part either.
-      decltype(settings.directoryFileName) kept(name);
-      if (!namesAFile(kept.view())) continue;
-      settings.directoryFileName = kept;
-      upperCaseInPlace(settings.directoryFileName);
-      settings.directoryFileName.append(".FON");
-      continue;
-    }
-    if (answer == key::escape || answer == 'S') abortRun(console);
-    return;
-  }
 }
 
 namespace {

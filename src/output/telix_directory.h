@@ -50,12 +50,9 @@ inline constexpr std::array<EmulationChoice, 7> emulationTable = {
 inline constexpr int defaultProtocolChoice = 12;  // Zmodem
 inline constexpr int defaultEmulationChoice = 6;  // ANSI
 
-// The host path of the phone directory: telixDirectory and directoryFileName.
+// The host path of the phone directory: telixDirectory and directoryFileName,
+// or the output the command line names.
 std::string directoryPath(const RunState& state);
-
-// Asks what to do when the directory file exists: overwrite, another name,
-// or stop (abortRun).
-void confirmDirectoryFile(RunState& state);
 
 // The phone directory as the run's output. Opening creates the replacement
 // of the directory file with a provisional header (abortRun when it cannot
@@ -65,7 +62,6 @@ class TelixDirectoryWriter final : public OutputWriter {
  public:
   explicit TelixDirectoryWriter(RunState& state) : state_(state) {}
 
-  void confirm() override { confirmDirectoryFile(state_); }
   void open() override;
   // Past 65535 records nothing, and false: the header counts in 16 bits.
   bool write(const BbsEntry& entry) override;

@@ -640,15 +640,29 @@ TEST(E2EFiles, HelpAndVersionNeedNoListTableOrTerminal) {
   }
   test::BinaryResult version = test::runBinary("/usr/bin/env", {"-i", KWARTEL_BINARY, "--version"}, empty.path(), "");
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.out, "kwartel 4.00\n");
+  EXPECT_EQ(version.out.rfind("kwartel 4.00\n", 0), 0u) << version.out;
   EXPECT_EQ(empty.names(), Names{});
 }
 
-// Anything else, however close, is an option word search as always: with no
+// A word of two dashes that is no option is refused as GNU tools refuse it;
+// anything else, however close, is an option word search as always: with no
 // list the program says so.
 TEST(E2EFiles, OtherParametersAreNoHelp) {
   test::TempFolder empty;
-  for (const char* parameter : {"--HELP", "-H", "--help=all", "help", "/?", "--versions"}) {
+  const struct {
+    const char* parameter;
+    const char* err;
+  } refused[] = {{"--HELP", "kwartel: unknown option '--HELP'\nTry 'kwartel --help'.\n"},
+                 {"--help=all", "kwartel: option '--help' takes no value\nTry 'kwartel --help'.\n"},
+                 {"--versions", "kwartel: unknown option '--versions'\nTry 'kwartel --help'.\n"}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.parameter);
+    test::BinaryResult result = test::runBinary(KWARTEL_BINARY, {c.parameter}, empty.path(), "");
+    EXPECT_EQ(result.exitCode, 2);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.out, "");
+  }
+  for (const char* parameter : {"-H", "help", "/?"}) {
     SCOPED_TRACE(parameter);
     test::BinaryResult result = test::runBinary(KWARTEL_BINARY, {parameter}, empty.path(), "");
     EXPECT_EQ(result.exitCode, 1) << result.err;

@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "app/existing_file.h"
 #include "output/output_test_support.h"
 #include "output/telix_directory.h"
 #include "platform/program_end.h"
@@ -15,7 +16,7 @@ using test::screenText;
 
 const std::string oldDirectory = test::telixHeader(2) + std::string(2 * 86, 'o');
 
-TEST(OutputConfirmDirectory, AFreeNameIsNotAskedAbout) {
+TEST(AppConfirmDirectory, AFreeNameIsNotAskedAbout) {
   OutputRun run("O");
   confirmDirectoryFile(run.state);
   EXPECT_EQ(run.state.settings.directoryFileName, "TELIX.FON");
@@ -24,7 +25,7 @@ TEST(OutputConfirmDirectory, AFreeNameIsNotAskedAbout) {
   EXPECT_EQ(run.screen().row(), 6);
 }
 
-TEST(OutputConfirmDirectory, AsksAboutAnExistingFileInTheLooksOfAKeyQuestion) {
+TEST(AppConfirmDirectory, AsksAboutAnExistingFileInTheLooksOfAKeyQuestion) {
   OutputRun run("O");
   run.folder.write("TELIX.FON", oldDirectory);
   confirmDirectoryFile(run.state);
@@ -44,7 +45,7 @@ TEST(OutputConfirmDirectory, AsksAboutAnExistingFileInTheLooksOfAKeyQuestion) {
   EXPECT_EQ(screen.foreground(), colour::lightGrey);
 }
 
-TEST(OutputConfirmDirectory, FindsTheExistingFileWithoutRegardToCaseInTheTelixFolder) {
+TEST(AppConfirmDirectory, FindsTheExistingFileWithoutRegardToCaseInTheTelixFolder) {
   OutputRun run("S");
   run.folder.makeFolder("telix");
   run.folder.write("telix/Telix.Fon", oldDirectory);
@@ -55,7 +56,7 @@ TEST(OutputConfirmDirectory, FindsTheExistingFileWithoutRegardToCaseInTheTelixFo
 
 // A link is asked about as the file it leads to: one that leads to no file
 // yet names no existing directory, so there is nothing to confirm.
-TEST(OutputConfirmDirectory, AsksAboutALinkOnlyWhenItLeadsToAFile) {
+TEST(AppConfirmDirectory, AsksAboutALinkOnlyWhenItLeadsToAFile) {
   DiskOutputRun dangling("O");
   std::filesystem::create_symlink("emu/TELIX.FON", dangling.folder.file("TELIX.FON"));
   confirmDirectoryFile(dangling.state);
@@ -71,9 +72,9 @@ TEST(OutputConfirmDirectory, AsksAboutALinkOnlyWhenItLeadsToAFile) {
   EXPECT_EQ(screenRow(linked.screen(), 6), "Telefoonlijst \"TELIX.FON\" bestaat reeds!");
 }
 
-class OutputConfirmDirectoryKeepsTheName : public ::testing::TestWithParam<std::string> {};
+class AppConfirmDirectoryKeepsTheName : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(OutputConfirmDirectoryKeepsTheName, OnAnyKeyButASAndEsc) {
+TEST_P(AppConfirmDirectoryKeepsTheName, OnAnyKeyButASAndEsc) {
   OutputRun run(GetParam());
   run.folder.write("TELIX.FON", oldDirectory);
   confirmDirectoryFile(run.state);
@@ -83,11 +84,11 @@ TEST_P(OutputConfirmDirectoryKeepsTheName, OnAnyKeyButASAndEsc) {
   EXPECT_EQ(run.backend.keysLeft(), GetParam().size() - 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(OutputKeys, OutputConfirmDirectoryKeepsTheName,
+INSTANTIATE_TEST_SUITE_P(OutputKeys, AppConfirmDirectoryKeepsTheName,
                          ::testing::Values("O", "o", "\r", "x", "7", " ", std::string("\0;", 2)),
                          [](const auto& p) { return test::keysTitle(p.param); });
 
-TEST(OutputConfirmDirectory, OverwritingReplacesTheOldRecords) {
+TEST(AppConfirmDirectory, OverwritingReplacesTheOldRecords) {
   OutputRun run("o");
   run.folder.write("TELIX.FON", oldDirectory);
   confirmDirectoryFile(run.state);
@@ -104,9 +105,9 @@ struct NewNameCase {
 
 void PrintTo(const NewNameCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.typed); }
 
-class OutputConfirmDirectoryNewName : public ::testing::TestWithParam<NewNameCase> {};
+class AppConfirmDirectoryNewName : public ::testing::TestWithParam<NewNameCase> {};
 
-TEST_P(OutputConfirmDirectoryNewName, IsUpperCasedAndGetsTheExtension) {
+TEST_P(AppConfirmDirectoryNewName, IsUpperCasedAndGetsTheExtension) {
   const NewNameCase& c = GetParam();
   OutputRun run("A" + c.typed + "\r");
   run.folder.write("TELIX.FON", oldDirectory);
@@ -116,7 +117,7 @@ TEST_P(OutputConfirmDirectoryNewName, IsUpperCasedAndGetsTheExtension) {
   EXPECT_EQ(directoryPath(run.state), c.fileName);
 }
 
-INSTANTIATE_TEST_SUITE_P(OutputNames, OutputConfirmDirectoryNewName,
+INSTANTIATE_TEST_SUITE_P(OutputNames, AppConfirmDirectoryNewName,
                          ::testing::Values(NewNameCase{"mijn", "MIJN.FON"}, NewNameCase{"telix2.fon", "TELIX2.FON.FON"},
                                            NewNameCase{"\x82\x82ntje", "\x82\x82NTJE.FON"},
                                            NewNameCase{"sub/mijn", "SUB/MIJN.FON"},
@@ -125,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(OutputNames, OutputConfirmDirectoryNewName,
                                            NewNameCase{"abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRST"}),
                          [](const auto& p) { return test::caseTitle(p.param.typed); });
 
-TEST(OutputConfirmDirectory, AsksForTheNewNameInYellowWithTheCursorHidden) {
+TEST(AppConfirmDirectory, AsksForTheNewNameInYellowWithTheCursorHidden) {
   // The keys end while the name is being typed: the screen stays as it was
   // at that moment.
   OutputRun run("Amijn");
@@ -144,7 +145,7 @@ TEST(OutputConfirmDirectory, AsksForTheNewNameInYellowWithTheCursorHidden) {
   EXPECT_EQ(run.folder.names(), std::vector<std::string>{"TELIX.FON"});
 }
 
-TEST(OutputConfirmDirectory, AsksAgainWhenTheNewNameExistsToo) {
+TEST(AppConfirmDirectory, AsksAgainWhenTheNewNameExistsToo) {
   OutputRun run("Amijn\rO");
   run.folder.write("TELIX.FON", oldDirectory);
   run.folder.write("mijn.fon", oldDirectory);
@@ -163,7 +164,7 @@ TEST(OutputConfirmDirectory, AsksAgainWhenTheNewNameExistsToo) {
 // again, so O, A and S are all still there. A name with no file part (only
 // a folder or a drive, or cut after a separator) is no name either: it
 // would make the hidden file ".FON" there.
-TEST(OutputConfirmDirectory, AnEmptyOrBlankNewNameAsksTheQuestionAgain) {
+TEST(AppConfirmDirectory, AnEmptyOrBlankNewNameAsksTheQuestionAgain) {
   for (const std::string typed : {"", "   ", "mijn\x1b", "/", "sub/", "\\", "SUB\\", "//", "\\/", "sub/  ", "a/b\\",
                                   "c:", "C:\\", "abcdefghijklmnopqrs/x"}) {
     SCOPED_TRACE("typed \"" + typed + "\"");
@@ -187,7 +188,7 @@ TEST(OutputConfirmDirectory, AnEmptyOrBlankNewNameAsksTheQuestionAgain) {
 
 // A directory file that no output can replace is refused before the
 // question about it: no key is read.
-TEST(OutputConfirmDirectory, RefusesAFolderInTheFilesPlaceBeforeAsking) {
+TEST(AppConfirmDirectory, RefusesAFolderInTheFilesPlaceBeforeAsking) {
   OutputRun run("O");
   run.folder.makeFolder("TELIX.FON");
   try {
@@ -200,9 +201,9 @@ TEST(OutputConfirmDirectory, RefusesAFolderInTheFilesPlaceBeforeAsking) {
   EXPECT_EQ(screenRow(run.screen(), 6), "");
 }
 
-class OutputConfirmDirectoryStops : public ::testing::TestWithParam<std::string> {};
+class AppConfirmDirectoryStops : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(OutputConfirmDirectoryStops, AndLeavesTheOldFileAsItWas) {
+TEST_P(AppConfirmDirectoryStops, AndLeavesTheOldFileAsItWas) {
   OutputRun run(GetParam());
   run.folder.write("TELIX.FON", oldDirectory);
   run.folder.write("MIJN.FON", oldDirectory);
@@ -215,7 +216,7 @@ TEST_P(OutputConfirmDirectoryStops, AndLeavesTheOldFileAsItWas) {
 }
 
 // The last: ESC at the question asked again for a new name that exists.
-INSTANTIATE_TEST_SUITE_P(OutputKeys, OutputConfirmDirectoryStops, ::testing::Values("S", "s", "\x1b", "Amijn\r\x1b"),
+INSTANTIATE_TEST_SUITE_P(OutputKeys, AppConfirmDirectoryStops, ::testing::Values("S", "s", "\x1b", "Amijn\r\x1b"),
                          [](const auto& p) { return test::keysTitle(p.param); });
 
 }  // namespace
