@@ -9,7 +9,7 @@
 #include "app/parallel_conversion.h"
 #include "console/prompts.h"
 #include "list/line_speeds.h"
-#include "list/list_blocks.h"
+#include "list/list_format.h"
 #include "list/process_entry.h"
 #include "list/selection_rules.h"
 #include "platform/dos_text.h"
@@ -45,15 +45,25 @@ struct Conversion {
   File* listFile = nullptr;  // the file `list` reads, also read at offsets
 };
 
-// The list as the reader sees it, each read also a number of steps of the
-// run: lines alone are no measure of the work when they are very long, and
-// a list of a few huge lines would not answer Ctrl-C until its end.
+// The run's progress is the list read: a step of the run (Ctrl-C and the
+// count on screen, in a run that writes nothing for a long while) for
+// every so many of its bytes, on one thread and in pieces alike. Lines are
+// no measure of the work when they are very long, and a list of a few huge
+// lines would not answer Ctrl-C until its end.
+constexpr std::uint64_t listBytesPerStep = 64;
+
+void stepOverList(Console& console, std::uint64_t bytes) {
+  console.step(static_cast<int>(std::min<std::uint64_t>(bytes / listBytesPerStep, Console::stepsPerTurn)));
+}
+
+// The list as the reader on the run's thread sees it, each read also its
+// steps.
 class ListFileReadInSteps : public File {
  public:
   ListFileReadInSteps(std::unique_ptr<File> file, Console& console) : file_(std::move(file)), console_(console) {}
   IoStatus read(void* buffer, std::size_t n, std::size_t& got) override {
     IoStatus status = file_->read(buffer, n, got);
-    console_.step(static_cast<int>(got / bytesPerStep));
+    stepOverList(console_, got);
     return status;
   }
   // The pieces read on other threads take their steps when the run takes
@@ -69,7 +79,6 @@ class ListFileReadInSteps : public File {
   IoStatus close() override { return file_->close(); }
 
  private:
-  static constexpr std::size_t bytesPerStep = 1024;
   std::unique_ptr<File> file_;
   Console& console_;
 };
@@ -84,25 +93,6 @@ void openList(Conversion& run) {
   run.list = std::make_unique<DosTextReader>(std::move(inSteps), state.listFile);
 }
 
-// An entry read from no list line, as the Telix run reads one before and
-// one after creating the directory: counted as read, no form asked.
-void primeEntryProcessor(RunState& state) {
-  ListBlock noLine;
-  noLine.lineCount = 1;
-  noLine.ended = true;
-  state.counters += processEntry(state.settings, state.baseAreas, noLine).counts;
-}
-
-void openOutput(Conversion& run) {
-  if (!run.kind.primesEntryProcessor) {
-    run.output->open();
-    return;
-  }
-  primeEntryProcessor(run.state);
-  run.output->open();
-  primeEntryProcessor(run.state);
-}
-
 void prepare(Conversion& run) {
   RunState& state = run.state;
   Console& console = state.console;
@@ -114,7 +104,7 @@ void prepare(Conversion& run) {
   writeProgressHeading(console, run.kind, "ZEBlijst");
   if (state.settings.manualSelection && !state.settings.offlineReport) drawManualFrame(state);
   console.setForeground(colour::yellow);
-  openOutput(run);
+  run.output->open();
   // A long list may go by without a single qualifying entry: the user sees
   // the progress screen from the start, not the dialogue's last question.
   console.busy();
@@ -154,22 +144,18 @@ ManualChoice confirmByHand(Conversion& run, BbsEntry& entry) {
   return choice;
 }
 
-// One pass over the list, a block at a time. An entry is counted when an
-// empty line ends its block, and written when it is also selected and
-// named; a block the list's end cuts off after its second description line
-// is shown on the form but never counted. False when the user stopped the
-// run on the manual selection form.
-bool readBlocks(Conversion& run, ListBlockReader& blocks) {
+// One pass over the list, a block at a time, each judged (judgeBlock) and
+// then shown on the manual form when it asks; a block the list's end cuts
+// off after its second description line is shown on the form but never
+// counted. False when the user stopped the run on the form.
+bool readBlocks(Conversion& run, ListReader& blocks) {
   RunState& state = run.state;
   ListBlock block;
   while (blocks.next(block)) {
-    EntryVerdict verdict = processEntry(state.settings, state.baseAreas, block);
+    EntryVerdict verdict = judgeBlock(state.settings, state.baseAreas, block);
+    if (confirmByHand(run, verdict.entry) == ManualChoice::stop) return false;
     state.counters += verdict.counts;
-    BbsEntry& entry = verdict.entry;
-    if (confirmByHand(run, entry) == ManualChoice::stop) return false;
-    if (!block.ended || entry.name.empty()) continue;
-    ++state.counters.totalCount;
-    if (entry.selected) writeQualifyingEntry(run, entry);
+    if (verdict.goesOut()) writeQualifyingEntry(run, verdict.entry);
   }
   return true;
 }
@@ -191,36 +177,34 @@ class BorrowedFile : public File {
 };
 
 [[noreturn]] void listReadFailed(RunState& state, const IoStatus& status) {
-  throw fileError(FileAccess::reading, "reading a text line", state.listFile, status);
+  throw lineReadFailure(state.listFile, status);
 }
 
 // A long list in pieces on several threads (parallel_conversion.h), the
-// entries written here in list order; what lies beyond the last piece is
-// read here as on one thread.
-void readInPieces(Conversion& run, const PieceReading& how) {
+// records written here in list order; what lies beyond the last piece is
+// read here as on one thread. False as readBlocks.
+bool readInPieces(Conversion& run, const PieceReading& how) {
   RunState& state = run.state;
   File& file = *run.listFile;
   IoStatus status;
   const LineEnd lineEnd = lineEndOfFile(file, status);
   if (!status.ok()) listReadFailed(state, status);
   const std::optional<std::uint64_t> rest = readListInPieces(
-      file, state.listFile, lineEnd, state.settings, state.baseAreas,
-      run.output->encodesApart() ? run.output.get() : nullptr, how,
+      file, state.listFile, lineEnd, state.listKind, state.settings, state.baseAreas, *run.output, how,
       [&run](ListPiece& piece) {
         run.state.counters += piece.counts;
-        piece.toWrite.forEach([&run](const BbsEntry& entry) { writeQualifyingEntry(run, entry); });
         piece.records.forEach([&run](std::string_view record) {
           if (run.output->writeEncoded(record)) countWritten(run);
         });
-        run.state.console.step(static_cast<int>(std::min<std::uint64_t>(piece.steps, Console::stepsPerTurn)));
+        stepOverList(run.state.console, piece.bytes);
       },
       [&state] { state.console.busy(); });
-  if (!rest) return;
+  if (!rest) return true;
   status = file.seek(*rest);
   if (!status.ok()) listReadFailed(state, status);
   DosTextReader tail(std::make_unique<BorrowedFile>(file), state.listFile, DosTextReader::defaultBufferSize, lineEnd);
-  ListBlockReader blocks(tail, &state.console, *rest > 0);
-  readBlocks(run, blocks);
+  const std::unique_ptr<ListReader> blocks = listReaderFor(state.listKind, tail, *rest > 0);
+  return readBlocks(run, *blocks);
 }
 
 bool readWholeList(Conversion& run, std::optional<PieceReading> how) {
@@ -231,12 +215,9 @@ bool readWholeList(Conversion& run, std::optional<PieceReading> how) {
   if (!how && run.listFile->size(bytes).ok())
     how = pieceReadingFor(bytes, state.settings, *run.listFile,
                           state.environment ? state.environment("KWARTEL_THREADS") : std::nullopt);
-  if (how) {
-    readInPieces(run, *how);
-    return true;  // the manual form, which alone can stop a run, reads on one thread
-  }
-  ListBlockReader blocks(*run.list, state.console);
-  return readBlocks(run, blocks);
+  if (how) return readInPieces(run, *how);
+  const std::unique_ptr<ListReader> blocks = listReaderFor(state.listKind, *run.list, false);
+  return readBlocks(run, *blocks);
 }
 
 void finishOutput(Conversion& run) {

@@ -7,7 +7,6 @@ bool ListBlockReader::next(ListBlock& block) {
     headerRead_ = true;
     for (;;) {
       list_.readLine(passedOver_);
-      step();
       if (passedOver_.empty()) break;
       if (list_.atEnd()) atEnd_ = true;
       if (atEnd_) return false;
@@ -21,7 +20,6 @@ bool ListBlockReader::next(ListBlock& block) {
   // Written out line by line: the run reads every entry through here.
   BoundedText<255>* const lines = block.lines.data();
   list_.readLine(lines[0]);
-  step();
   block.lineCount = 1;
   block.ended = true;
   if (lines[0].empty()) return true;
@@ -39,7 +37,6 @@ bool ListBlockReader::next(ListBlock& block) {
       return true;
     }
     list_.readLine(passedOver_);
-    step();
     if (passedOver_.empty()) return true;
   }
 }

@@ -8,7 +8,6 @@
 #include <array>
 #include <cstddef>
 
-#include "console/console.h"
 #include "list/bbs_entry.h"
 #include "platform/bounded_text.h"
 #include "platform/dos_text_reader.h"
@@ -35,32 +34,22 @@ struct ListBlock {
   std::string_view description(std::size_t k) const { return k < lineCount ? lines[k].view() : std::string_view(); }
 };
 
-// Reads the blocks of a list in order. Every line it reads past the
-// descriptions, and every entry line, is one step of the run (Ctrl-C and the
-// count on screen, in a run that writes nothing for a long while); the
-// description lines an entry is read with take none.
+// The blocks of the ZEB list in order: the first call passes over the
+// header.
 class ListBlockReader {
  public:
-  ListBlockReader(DosTextReader& list, Console& console) : ListBlockReader(list, &console, false) {}
-  // A piece of the list read apart: with no console on a worker thread (it
-  // takes no steps), and `atBlockStart` when the piece starts right after
-  // an empty line, so that its first line starts a block.
-  ListBlockReader(DosTextReader& list, Console* console, bool atBlockStart)
-      : list_(list), console_(console), headerRead_(atBlockStart) {}
+  // `atBlockStart` when the reading starts right after an empty line (a
+  // piece of the list read apart), so that its first line starts a block.
+  explicit ListBlockReader(DosTextReader& list, bool atBlockStart = false) : list_(list), headerRead_(atBlockStart) {}
 
-  // The next block; false at the end of the list. The first call passes
-  // over the header.
+  // The next block; false at the end of the list.
   bool next(ListBlock& block);
 
  private:
   DosTextReader& list_;
-  Console* console_;
   bool headerRead_ = false;
   bool atEnd_ = false;
   BoundedText<255> passedOver_;
-  void step() {
-    if (console_ != nullptr) console_->step();
-  }
 };
 
 }  // namespace kwartel

@@ -16,29 +16,16 @@ constexpr char commentStart = ';';
 
 class ZebReader : public ListReader {
  public:
-  ZebReader(DosTextReader& list, Console* console, bool atBlockStart) : blocks_(list, console, atBlockStart) {}
+  ZebReader(DosTextReader& list, bool atBlockStart) : blocks_(list, atBlockStart) {}
   bool next(ListBlock& block) override { return blocks_.next(block); }
 
  private:
   ListBlockReader blocks_;
 };
 
-// Every line read is one step of the run, as the ZEB list's entry lines.
-class StepsOfLines {
- public:
-  explicit StepsOfLines(Console* console) : console_(console) {}
-  void step() {
-    if (console_ != nullptr) console_->step();
-  }
-
- private:
-  Console* console_;
-};
-
 class AbnReader : public ListReader {
  public:
-  AbnReader(DosTextReader& list, Console* console, bool atBlockStart)
-      : list_(list), steps_(console), headerRead_(atBlockStart) {}
+  AbnReader(DosTextReader& list, bool atBlockStart) : list_(list), headerRead_(atBlockStart) {}
 
   bool next(ListBlock& block) override {
     if (!headerRead_) {
@@ -51,7 +38,6 @@ class AbnReader : public ListReader {
     while (!started) {
       if (list_.atEnd()) return false;
       read(0);
-      steps_.step();
       if (!lines_[0].empty()) break;
     }
     std::size_t count = 1;
@@ -75,7 +61,6 @@ class AbnReader : public ListReader {
     BoundedText<255> line;
     while (!list_.atEnd()) {
       list_.readLine(line);
-      steps_.step();
       if (!isAbnColumnLine(line.view())) continue;
       if (list_.atEnd()) return;
       // The rule comes after the column line; an entry line in its place
@@ -87,7 +72,6 @@ class AbnReader : public ListReader {
   }
 
   DosTextReader& list_;
-  StepsOfLines steps_;
   bool headerRead_;
   bool pending_ = false;
   std::vector<BoundedText<255>> lines_;
@@ -95,12 +79,11 @@ class AbnReader : public ListReader {
 
 class NodelistReader : public ListReader {
  public:
-  NodelistReader(DosTextReader& list, Console* console) : list_(list), steps_(console) {}
+  explicit NodelistReader(DosTextReader& list) : list_(list) {}
 
   bool next(ListBlock& block) override {
     while (!list_.atEnd()) {
       list_.readLine(line_);
-      steps_.step();
       if (readNodelistLine(line_.view(), place_, block)) return true;
     }
     return false;
@@ -108,7 +91,6 @@ class NodelistReader : public ListReader {
 
  private:
   DosTextReader& list_;
-  StepsOfLines steps_;
   NodelistPlace place_;
   BoundedText<255> line_;
 };
@@ -169,13 +151,25 @@ const ListKindNames& namesOf(ListKind kind) {
   return names[static_cast<std::size_t>(kind)];
 }
 
-std::unique_ptr<ListReader> listReaderFor(ListKind kind, DosTextReader& list, Console* console, bool atBlockStart) {
+std::unique_ptr<ListReader> listReaderFor(ListKind kind, DosTextReader& list, bool atBlockStart) {
   switch (kind) {
-    case ListKind::abn: return std::make_unique<AbnReader>(list, console, atBlockStart);
-    case ListKind::nodelist: return std::make_unique<NodelistReader>(list, console);
+    case ListKind::abn: return std::make_unique<AbnReader>(list, atBlockStart);
+    case ListKind::nodelist: return std::make_unique<NodelistReader>(list);
     case ListKind::zeb: break;
   }
-  return std::make_unique<ZebReader>(list, console, atBlockStart);
+  return std::make_unique<ZebReader>(list, atBlockStart);
+}
+
+std::optional<std::uint64_t> blockStartIn(ListKind kind, File& list, std::uint64_t from, std::uint64_t limit,
+                                          LineEnd lineEnd, IoStatus& status) {
+  status = {};
+  // Every block of the ZEB list starts right after an empty line, and
+  // nothing before that line changes how the blocks after it are read. An
+  // ABN list's header may hold empty lines, and a nodelist's system lines
+  // take their net and zone from the lines before them: both are read on
+  // one thread.
+  if (kind != ListKind::zeb) return std::nullopt;
+  return findBlockStart(list, from, limit, lineEnd, status);
 }
 
 }  // namespace kwartel

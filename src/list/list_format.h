@@ -2,16 +2,20 @@
 // The formats of list: the ZEB list, the ABN list and the FidoNet
 // nodelist. A format is one reader that turns the blocks of its file into
 // the same ListBlock (the ZEB list's lines, and what the format adds), so
-// that the rules, the form and the writers know no format. Its kind is told
-// by the list's content.
+// that the rules, the form and the writers know no format, and its places
+// where a block starts, at which a long list is cut into pieces read on
+// other threads. Every block then goes through judgeBlock
+// (process_entry.h). Its kind is told by the list's content.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
-#include "console/console.h"
 #include "list/bbs_entry.h"
 #include "list/list_blocks.h"
 #include "platform/dos_text_reader.h"
+#include "platform/file_system.h"
 
 namespace kwartel {
 
@@ -46,10 +50,19 @@ class ListReader {
   virtual bool next(ListBlock& block) = 0;
 };
 
-// A reader of the list of `kind` that `list` reads. `console`: for the
-// run's steps (none on a worker thread); `atBlockStart`: the reading starts
-// where a block may start (a piece after the list's first), so there is no
-// header to pass over.
-std::unique_ptr<ListReader> listReaderFor(ListKind kind, DosTextReader& list, Console* console, bool atBlockStart);
+// A reader of the list of `kind` that `list` reads. `atBlockStart`: the
+// reading starts at one of blockStartIn's places (a piece after the
+// list's first), so there is no header to pass over.
+std::unique_ptr<ListReader> listReaderFor(ListKind kind, DosTextReader& list, bool atBlockStart);
+
+// Where the pieces of a list of `kind` read apart may be cut: the first
+// offset at or after `from` (at least 1) where a reader started there
+// (listReaderFor with atBlockStart) reads the blocks that a reading of the
+// whole list reads from there on; nullopt when none lies within `limit`
+// bytes of `from` or the data ends first (the run then reads the rest on
+// its own thread), with `status` set when a read fails. A kind whose
+// blocks cannot be told from such a place gives none: read on one thread.
+std::optional<std::uint64_t> blockStartIn(ListKind kind, File& list, std::uint64_t from, std::uint64_t limit,
+                                          LineEnd lineEnd, IoStatus& status);
 
 }  // namespace kwartel

@@ -117,6 +117,12 @@ void readDescription(EntryContext& c, std::string_view line, BoundedText<255>& d
 
 }  // namespace
 
+EntryVerdict judgeBlock(const ConversionSettings& settings, const BaseAreaTable& baseAreas, const ListBlock& block) {
+  EntryVerdict verdict = processEntry(settings, baseAreas, block);
+  verdict.counts.counted = block.ended && !verdict.entry.name.empty();
+  return verdict;
+}
+
 std::uint8_t baudCodeForMaxSpeed(long maxSpeed) {
   // The code of the fastest flag rate the modem reaches; a speed below
   // 1200 (only a report run without the dialogue can have one) gets the

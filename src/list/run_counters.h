@@ -20,7 +20,6 @@ struct RunCounters {
   std::uint64_t not24hCount = 0;
   // Element k counts speed k of the line speed table; element 0 is unused.
   std::array<std::uint64_t, speedChoices + 1> speedClassCount{};
-  std::uint64_t processorCalls = 0;  // entries read, the Telix run's two on no line included
   // Entry lines that held one of the excluded texts (" [1 BBS geboycot]").
   std::uint64_t excludedCount = 0;
 
@@ -38,22 +37,22 @@ struct RunCounters {
     baseAreaCount += more.baseAreaCount;
     not24hCount += more.not24hCount;
     for (std::size_t k = 0; k < speedClassCount.size(); ++k) speedClassCount[k] += more.speedClassCount[k];
-    processorCalls += more.processorCalls;
     excludedCount += more.excludedCount;
     return *this;
   }
 };
-static_assert(sizeof(RunCounters) == (speedChoices + 11) * sizeof(std::uint64_t), "operator+= adds every counter");
+static_assert(sizeof(RunCounters) == (speedChoices + 10) * sizeof(std::uint64_t), "operator+= adds every counter");
 
 // What one entry adds to the run's counters: one to the count of its
 // status (if any), to the class of its fastest flag (if any), to the
-// entries read, and the rest as the rules found.
+// BBSes of the list when its block counts, and the rest as the rules found.
 struct EntryCounts {
   std::uint64_t RunCounters::*status = nullptr;
   std::uint8_t speedClass = 0;       // an element of speedClassCount; 0: none
   std::uint8_t baseAreaMatches = 0;  // slots of the own row that hold its area code
   bool notAllDay = false;
   bool excluded = false;
+  bool counted = false;  // judgeBlock's: the block is one of the list's BBSes
 };
 
 inline RunCounters& operator+=(RunCounters& counters, const EntryCounts& entry) {
@@ -62,7 +61,7 @@ inline RunCounters& operator+=(RunCounters& counters, const EntryCounts& entry) 
   counters.baseAreaCount += entry.baseAreaMatches;
   counters.not24hCount += entry.notAllDay;
   counters.excludedCount += entry.excluded;
-  ++counters.processorCalls;
+  counters.totalCount += entry.counted;
   return counters;
 }
 

@@ -3,7 +3,7 @@
 // counters, the base-area table and the list's name, with the console and
 // the file layer it works on. What belongs to one entry does not live here:
 // a block of the list goes in, an entry and its verdict come out
-// (processEntry), and the writer gets the entry. No global state: a test
+// (judgeBlock), and the writer gets the entry. No global state: a test
 // builds a run on a scripted console in a temporary folder.
 
 #include <memory>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "basearea/base_area_table.h"
+#include "list/bbs_entry.h"
 #include "list/conversion_settings.h"
 #include "list/run_counters.h"
 #include "platform/dos_path.h"
@@ -33,7 +34,8 @@ struct RunState {
   RunCounters counters;
   BaseAreaTable baseAreas;
 
-  std::string listFile;  // as found in the working folder
+  std::string listFile;               // as found in the working folder
+  ListKind listKind = ListKind::zeb;  // as its content tells (list_format.h)
   // Lines for standard error once the last screen is shown (a committed
   // output whose folder could not be synced).
   std::vector<std::string> warnings;

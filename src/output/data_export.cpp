@@ -13,25 +13,6 @@ namespace {
 constexpr std::string_view jsonLineEnd = "\r\n";
 constexpr std::string_view jsonEntrySeparator = ",\r\n";
 
-// The record is built where it goes, in the output's buffer, in one pass
-// over each field, behind `before`; only one longer than the buffer goes by
-// a string.
-template <std::size_t (*bound)(const DataRecord&), char* (*put)(char*, const DataRecord&),
-          void (*append)(std::string&, const DataRecord&)>
-void writeInPlace(ExportFile& file, std::string_view before, const BbsEntry& entry) {
-  const DataRecord record = dataRecordOf(entry);
-  IoStatus status;
-  if (char* to = file.out().room(before.size() + bound(record), status)) {
-    to = std::copy(before.begin(), before.end(), to);
-    file.out().took(put(to, record));
-    return;
-  }
-  if (!status.ok()) file.writeFailed(status);
-  std::string bytes(before);
-  append(bytes, record);
-  file.put(bytes);
-}
-
 }  // namespace
 
 void CsvExportWriter::open() {
@@ -39,11 +20,6 @@ void CsvExportWriter::open() {
   std::string header;
   appendCsvHeader(header);
   file_.put(header);
-}
-
-bool CsvExportWriter::write(const BbsEntry& entry) {
-  writeInPlace<csvRecordBound, putCsvRecord, appendCsvRecord>(file_, {}, entry);
-  return true;
 }
 
 void CsvExportWriter::encode(const BbsEntry& entry, std::string& record) const {
@@ -71,11 +47,6 @@ std::string_view JsonExportWriter::separator() {
   const bool first = first_;
   first_ = false;
   return first ? jsonLineEnd : jsonEntrySeparator;
-}
-
-bool JsonExportWriter::write(const BbsEntry& entry) {
-  writeInPlace<jsonRecordBound, putJsonRecord, appendJsonRecord>(file_, separator(), entry);
-  return true;
 }
 
 void JsonExportWriter::encode(const BbsEntry& entry, std::string& record) const {

@@ -21,8 +21,6 @@ class CsvExportWriter final : public OutputWriter {
   explicit CsvExportWriter(RunState& state) : file_(state, csvExportFileName) {}
 
   void open() override;
-  bool write(const BbsEntry& entry) override;
-  bool encodesApart() const override { return true; }
   void encode(const BbsEntry& entry, std::string& record) const override;
   bool writeEncoded(std::string_view record) override;
   void finish() override;
@@ -39,8 +37,6 @@ class JsonExportWriter final : public OutputWriter {
   explicit JsonExportWriter(RunState& state) : state_(state), file_(state, jsonExportFileName) {}
 
   void open() override;
-  bool write(const BbsEntry& entry) override;
-  bool encodesApart() const override { return true; }
   void encode(const BbsEntry& entry, std::string& record) const override;
   bool writeEncoded(std::string_view record) override;
   void finish() override;

@@ -30,7 +30,6 @@ constexpr OutputKind textExport(std::string_view word, bool offlineReport) {
           .readerLimit = 0,
           .limitTag = {},
           .notesExclusion = false,
-          .primesEntryProcessor = false,
           .create = make<TextExportWriter>};
 }
 
@@ -48,7 +47,6 @@ constexpr OutputKind outputKinds[] = {
      .readerLimit = 0,
      .limitTag = {},
      .notesExclusion = false,
-     .primesEntryProcessor = false,
      .create = make<CsvExportWriter>},
     {.mode = OutputMode::jsonExport,
      .optionWord = "JSON",
@@ -60,7 +58,6 @@ constexpr OutputKind outputKinds[] = {
      .readerLimit = 0,
      .limitTag = {},
      .notesExclusion = false,
-     .primesEntryProcessor = false,
      .create = make<JsonExportWriter>},
     {.mode = OutputMode::syncTermList,
      .optionWord = "SYNCTERM",
@@ -72,7 +69,6 @@ constexpr OutputKind outputKinds[] = {
      .readerLimit = syncTermEntryLimit,
      .limitTag = " [Let op: SyncTERM leest max. 100000 BBS-en!]",
      .notesExclusion = false,
-     .primesEntryProcessor = false,
      .create = make<SyncTermListWriter>},
     {.mode = OutputMode::qodemPhoneBook,
      .optionWord = "QODEM",
@@ -84,7 +80,6 @@ constexpr OutputKind outputKinds[] = {
      .readerLimit = 0,
      .limitTag = {},
      .notesExclusion = false,
-     .primesEntryProcessor = false,
      .create = make<QodemPhoneBookWriter>},
     textExport("OFFLINE", true),
     textExport("EXPORT", false),
@@ -98,7 +93,6 @@ constexpr OutputKind outputKinds[] = {
      .readerLimit = telixEntryLimit,
      .limitTag = " [Let op: Telix leest max. 1000 BBS-en!]",
      .notesExclusion = true,
-     .primesEntryProcessor = true,
      .create = make<TelixDirectoryWriter>},
 };
 

@@ -1,9 +1,11 @@
 #pragma once
 // The outputs of a conversion run behind one interface. The run chooses its
 // writer once, from the table of output kinds, and from then on only opens
-// it, hands it the entries and finishes it. The word that asks for an
-// output and what the screens say about it stand in its row of the table
-// (output_kinds.cpp), so a new output is one writer and one row.
+// it, hands it the records of the entries (each made by the writer's own
+// encode, on whichever thread judged the entry) and finishes it. The word
+// that asks for an output and what the screens say about it stand in its
+// row of the table (output_kinds.cpp), so a new output is one writer and
+// one row.
 
 #include <cstdint>
 #include <memory>
@@ -17,25 +19,35 @@ namespace kwartel {
 
 class OutputWriter {
  public:
+  // No limit to the records an output takes.
+  static constexpr std::uint64_t noLimit = UINT64_MAX;
+
   virtual ~OutputWriter() = default;
   // Creates the replacement of the target with its heading.
   virtual void open() = 0;
-  // Appends the entry; false when the output holds no more records, and
-  // then nothing was written. Reads nothing of the run but the entry.
-  virtual bool write(const BbsEntry& entry) = 0;
-  // A writer whose record is made from its entry alone may have the record
-  // made apart, on another thread: encode appends to `record` the bytes
-  // write would add for `entry`, reading nothing that write changes (so it
-  // may run on several threads at once), and writeEncoded then writes them
-  // as write would have. Only where encodesApart is true.
-  virtual bool encodesApart() const { return false; }
-  virtual void encode(const BbsEntry& entry, std::string& record) const { (void)entry, (void)record; }
-  virtual bool writeEncoded(std::string_view record) {
-    (void)record;
-    return false;
+  // Appends to `record` the bytes of the entry's record. Reads nothing but
+  // the entry and what open() left, and changes nothing, so once the output
+  // is open it may run on any thread, on several at once.
+  virtual void encode(const BbsEntry& entry, std::string& record) const = 0;
+  // Writes a record that encode made, on the run's thread, in list order;
+  // false when the output holds no more records, and then nothing was
+  // written.
+  virtual bool writeEncoded(std::string_view record) = 0;
+  // How many more records the output takes (noLimit: any number): the run
+  // makes no record for an entry that no file can hold.
+  virtual std::uint64_t recordsLeft() const { return noLimit; }
+  // Both in one, on the run's thread; false as writeEncoded.
+  bool write(const BbsEntry& entry) {
+    if (recordsLeft() == 0) return false;
+    record_.clear();
+    encode(entry, record_);
+    return writeEncoded(record_);
   }
   // Completes the file and puts it in the old one's place.
   virtual void finish() = 0;
+
+ private:
+  std::string record_;  // kept from entry to entry: allocated once
 };
 
 struct OutputKind {
@@ -62,10 +74,6 @@ struct OutputKind {
   // Whether the summary's first line notes an entry the exclusion texts
   // kept out (" [1 BBS geboycot]").
   bool notesExclusion;
-  // Whether the run reads an entry from no list line before opening and
-  // again after it: the Telix run has always made these two calls. They
-  // count as entries read and add nothing else; no form asks about them.
-  bool primesEntryProcessor;
   std::unique_ptr<OutputWriter> (*create)(RunState& state);
 };
 

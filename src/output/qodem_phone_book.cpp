@@ -115,12 +115,6 @@ void QodemPhoneBookWriter::open() {
   file_.put(heading);
 }
 
-bool QodemPhoneBookWriter::write(const BbsEntry& entry) {
-  piece_.clear();
-  appendQodemEntry(piece_, entry);
-  return writeEncoded(piece_);
-}
-
 void QodemPhoneBookWriter::encode(const BbsEntry& entry, std::string& record) const { appendQodemEntry(record, entry); }
 
 bool QodemPhoneBookWriter::writeEncoded(std::string_view record) {

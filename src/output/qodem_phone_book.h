@@ -36,15 +36,12 @@ class QodemPhoneBookWriter final : public OutputWriter {
   explicit QodemPhoneBookWriter(RunState& state) : file_(state, qodemPhoneBookFileName) {}
 
   void open() override;
-  bool write(const BbsEntry& entry) override;
-  bool encodesApart() const override { return true; }
   void encode(const BbsEntry& entry, std::string& record) const override;
   bool writeEncoded(std::string_view record) override;
   void finish() override;
 
  private:
   ExportFile file_;
-  std::string piece_;
   bool any_ = false;
 };
 

@@ -268,13 +268,6 @@ void appendSyncTermEntry(std::string& out, const BbsEntry& entry, SyncTermSectio
   appendSyncTermKeys(out, entry);
 }
 
-bool SyncTermListWriter::write(const BbsEntry& entry) {
-  piece_.clear();
-  appendSyncTermEntry(piece_, entry, names_);
-  file_.put(piece_);
-  return true;
-}
-
 // The record made apart: the fingerprint, the length of the name asked for
 // and its bytes, then the keys.
 void SyncTermListWriter::encode(const BbsEntry& entry, std::string& record) const {

@@ -107,8 +107,6 @@ class SyncTermListWriter final : public OutputWriter {
   explicit SyncTermListWriter(RunState& state) : file_(state, syncTermListFileName) {}
 
   void open() override { file_.open(); }
-  bool write(const BbsEntry& entry) override;
-  bool encodesApart() const override { return true; }
   void encode(const BbsEntry& entry, std::string& record) const override;
   bool writeEncoded(std::string_view record) override;
   void finish() override { file_.commit(); }

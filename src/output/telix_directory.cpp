@@ -127,10 +127,14 @@ std::array<std::uint8_t, telixRecordSize> composeDirectoryEntry(const Conversion
   return record;
 }
 
-bool TelixDirectoryWriter::write(const BbsEntry& entry) {
+void TelixDirectoryWriter::encode(const BbsEntry& entry, std::string& record) const {
+  std::array<std::uint8_t, telixRecordSize> bytes = settingsRecord_;
+  putEntry(bytes, entry);
+  record.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+bool TelixDirectoryWriter::writeEncoded(std::string_view record) {
   if (records_ >= telixMaxRecords) return false;
-  std::array<std::uint8_t, telixRecordSize> record = settingsRecord_;
-  putEntry(record, entry);
   if (!out_->appendIfRoom(record.data(), record.size())) {
     IoStatus status = out_->append(record.data(), record.size());
     if (!status.ok()) writeFailed(recordFailure, out_->target(), status);

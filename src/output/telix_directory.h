@@ -63,8 +63,10 @@ class TelixDirectoryWriter final : public OutputWriter {
   explicit TelixDirectoryWriter(RunState& state) : state_(state) {}
 
   void open() override;
+  void encode(const BbsEntry& entry, std::string& record) const override;
   // Past 65535 records nothing, and false: the header counts in 16 bits.
-  bool write(const BbsEntry& entry) override;
+  bool writeEncoded(std::string_view record) override;
+  std::uint64_t recordsLeft() const override { return telixMaxRecords - records_; }
   void finish() override;
 
  private:

@@ -142,13 +142,6 @@ void fillBlock(ReportBlock& block, const BbsEntry& entry) {
 
 }  // namespace
 
-bool TextExportWriter::write(const BbsEntry& entry) {
-  ReportBlock block;
-  fillBlock(block, entry);
-  put(*out_, block.text());
-  return true;
-}
-
 void TextExportWriter::encode(const BbsEntry& entry, std::string& record) const {
   ReportBlock block;
   fillBlock(block, entry);

@@ -23,8 +23,6 @@ class TextExportWriter final : public OutputWriter {
   explicit TextExportWriter(RunState& state) : state_(state) {}
 
   void open() override;
-  bool write(const BbsEntry& entry) override;
-  bool encodesApart() const override { return true; }
   void encode(const BbsEntry& entry, std::string& record) const override;
   bool writeEncoded(std::string_view record) override;
   void finish() override;

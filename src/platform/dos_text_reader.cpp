@@ -30,6 +30,10 @@ std::optional<LineEnd> lineEndOf(std::string_view firstBytes) {
   return std::nullopt;
 }
 
+RuntimeError lineReadFailure(const std::string& name, const IoStatus& status) {
+  return fileError(FileAccess::reading, "reading a text line", name, status);
+}
+
 DosTextReader::DosTextReader(std::unique_ptr<File> file, std::string name, std::size_t bufferSize,
                              std::optional<LineEnd> decided)
     : file_(std::move(file)),
@@ -41,7 +45,7 @@ bool DosTextReader::fill() {
   if (endOfData_) return false;
   std::size_t got = 0;
   IoStatus status = file_->read(buffer_.data(), buffer_.size(), got);
-  if (!status.ok()) throw fileError(FileAccess::reading, "reading a text line", name_, status);
+  if (!status.ok()) throw lineReadFailure(name_, status);
   position_ = 0;
   filled_ = got;
   if (got == 0) endOfData_ = true;

@@ -17,6 +17,7 @@
 
 #include "platform/bounded_text.h"
 #include "platform/file_system.h"
+#include "platform/program_end.h"
 
 namespace kwartel {
 
@@ -32,6 +33,10 @@ enum class LineEnd : char { carriageReturn = 13, lineFeed = 10 };
 // lineEndOf(b) whenever lineEndOf(a) is empty. A file that ends still
 // undecided is one line without a line end, read alike by both rules.
 std::optional<LineEnd> lineEndOf(std::string_view firstBytes);
+
+// The error that a failed read of the text file `name` ends the run with,
+// wherever in the reading it fails.
+RuntimeError lineReadFailure(const std::string& name, const IoStatus& status);
 
 class DosTextReader {
  public:

@@ -276,22 +276,13 @@ TEST(AppRun, TextReportSaysWhereItWent) {
   EXPECT_FALSE(run.folder.exists("TELIX.FON"));
 }
 
-TEST(AppRun, TheTelixRunReadsTwoEntriesFromNoLineAroundOpening) {
-  // They count as entries read and add nothing else; the report reads none.
+TEST(AppRun, AnEmptyListCountsNothingInEitherMode) {
   for (OutputMode mode : {OutputMode::telixDirectory, OutputMode::textExport}) {
     ConversionRun run("");
     run.state.settings.outputMode = mode;
     ASSERT_EQ(run.convert(), 0);
-    const bool telix = mode == OutputMode::telixDirectory;
-    RunCounters expected;
-    expected.processorCalls = telix ? 2 : 0;
-    const RunCounters& c = run.state.counters;
-    EXPECT_EQ(c.processorCalls, expected.processorCalls);
-    EXPECT_EQ(c.totalCount + c.newCount + c.changedCount + c.offlineCount + c.nameChangeCount + c.baseAreaCount +
-                  c.not24hCount + c.excludedCount,
-              0u);
-    EXPECT_EQ(c.speedClassCount, expected.speedClassCount);
-    if (telix) { EXPECT_EQ(run.directory(), test::telixHeader(0)); }
+    EXPECT_TRUE(run.state.counters == RunCounters{});
+    if (mode == OutputMode::telixDirectory) { EXPECT_EQ(run.directory(), test::telixHeader(0)); }
   }
 }
 
@@ -462,15 +453,12 @@ TEST(AppRunManual, AnEmptyEntryIsShownAndAnsweredButNeverWritten) {
 }
 
 TEST(AppRunManual, TheFormShowsTheFirstListEntryInEitherMode) {
-  // The priming calls of the phone directory are passed over, and only they:
   // n drops the first entry shown, and the run then waits at the second.
   for (OutputMode mode : {OutputMode::telixDirectory, OutputMode::textExport}) {
     ConversionRun run(fiveEntries(), "n");
     run.state.settings.outputMode = mode;
     run.state.settings.manualSelection = true;
     EXPECT_EQ(run.convert(), exitInputExhausted);
-    const std::uint64_t priming = mode == OutputMode::telixDirectory ? 2 : 0;
-    EXPECT_EQ(run.state.counters.processorCalls, priming + 2);
     EXPECT_EQ(test::screenText(run.screen(), 22, 11, 6), "Beta  ");
     EXPECT_EQ(screenRow(run.screen(), 7), "Aantal:");
     EXPECT_EQ(run.state.counters.writtenCount, 0u);

@@ -182,49 +182,49 @@ TEST_P(ListWay, CountsWritesAndShowsTheEntriesOfTheBlocks) {
 INSTANTIATE_TEST_SUITE_P(Blocks, ListWay, testing::ValuesIn(wayCases),
                          [](const auto& p) { return test::caseTitle(p.param.name); });
 
-// The run takes a step for every line it reads itself (an entry line, and
-// every line of a block after the second description), none for the
-// description lines the entry is read with, and one for every 1024 bytes the
-// list gives; every 1024 steps the back end gets its turn, and shows the
-// count as it then stands. The turn falls on the entry whose step is the
-// 1024th.
-TEST(ListWaySteps, TheBackEndGetsItsTurnAtTheStepsOfTheLinesTheRunReads) {
+// The run's progress is the bytes of the list it has read, whatever its
+// lines: a step for every 64 bytes, and every 1024 steps the back end gets
+// its turn and shows the count as it then stands. The run reads the list
+// 64 KiB at a time, so the turn comes with each full read, before the
+// entries whose blocks end in it are written.
+TEST(ListWaySteps, TheBackEndGetsItsTurnWithEvery64KiBOfTheList) {
   struct Shape {
     const char* what;
     std::vector<std::string> block;  // after the entry line
-    int steps;                       // that the block's lines take
   } shapes[] = {
-      {"no description", {""}, 1},
-      {"one description", {"1", ""}, 1},
-      {"two descriptions", {"1", "2", ""}, 2},
-      {"four descriptions", {"1", "2", "3", "4", ""}, 4},
+      {"no description", {""}},
+      {"two descriptions", {"1", "2", ""}},
+      {"four descriptions, one long", {"1", "2", std::string(400, '3'), "4", ""}},
   };
+  constexpr std::size_t readSize = 64 * 1024;
   for (const Shape& shape : shapes) {
     SCOPED_TRACE(shape.what);
     std::vector<std::string> lines = {"Kop", ""};
-    const int entries = 1100;
-    for (int i = 1; i <= entries; ++i) {
-      // Short lines: the list stays within one read.
-      // Two strings: a literal before the sum draws a false -Wrestrict from
-      // GCC 12 at -O3, which the release build uses.
-      lines.push_back(std::string("B") + std::to_string(i));
+    // Where each entry's block ends in the list, its empty line included.
+    std::vector<std::size_t> blockEnds;
+    std::size_t bytes = std::string("Kop\r\n\r\n").size();
+    while (bytes < 5 * readSize + readSize / 3) {
+      lines.push_back("B" + std::to_string(blockEnds.size() + 1));
+      bytes += lines.back().size() + 2;
+      for (const std::string& line : shape.block) bytes += line.size() + 2;
       lines.insert(lines.end(), shape.block.begin(), shape.block.end());
+      blockEnds.push_back(bytes);
     }
     const std::string list = test::dosLines(lines);
-    ASSERT_LT(list.size(), 64u * 1024) << "one read takes the whole list";
+    ASSERT_EQ(list.size(), bytes);
     WayRun run(list, OutputMode::telixDirectory, {});
     ASSERT_EQ(run.convert(), 0);
-    // The bytes of the one read and the header's two lines come first; a
-    // turn falls on every 1024th step, before the entry of its block is
-    // written.
-    const int before = static_cast<int>(list.size() / 1024) + 2;
+    auto shown = [](std::size_t count) {
+      return count == 0 ? std::string("Aantal:") : "Aantal: " + std::to_string(count);
+    };
+    // The progress screen first; then the read of each full 64 KiB, which
+    // comes once an entry's block reaches past what was read before.
     std::vector<std::string> expected = {"Aantal:"};
-    auto shown = [](int count) { return count == 0 ? std::string("Aantal:") : "Aantal: " + std::to_string(count); };
-    for (int n = 1; n <= entries; ++n) {
-      const int stepsBefore = before + shape.steps * (n - 1), stepsAfter = stepsBefore + shape.steps;
-      for (int turns = stepsAfter / Console::stepsPerTurn - stepsBefore / Console::stepsPerTurn; turns > 0; --turns)
-        expected.push_back(shown(n - 1));
-      expected.push_back(shown(n));
+    const std::size_t fullReads = list.size() / readSize;
+    std::size_t reads = 0;
+    for (std::size_t n = 0; n < blockEnds.size(); ++n) {
+      for (; reads < fullReads && reads * readSize < blockEnds[n]; ++reads) expected.push_back(shown(n));
+      expected.push_back(shown(n + 1));
     }
     EXPECT_EQ(run.busyCounts, expected);
   }

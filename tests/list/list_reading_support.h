@@ -27,7 +27,7 @@ inline std::vector<ReadEntry> readEntries(ListKind kind, const std::string& byte
                                           const ConversionSettings& settings = keepEverything(),
                                           bool atBlockStart = false) {
   auto lines = readerOfBytes(bytes, "list", lineEndOf(bytes).value_or(LineEnd::carriageReturn));
-  auto reader = listReaderFor(kind, *lines, nullptr, atBlockStart);
+  auto reader = listReaderFor(kind, *lines, atBlockStart);
   BaseAreaTable table;
   std::vector<ReadEntry> entries;
   ListBlock block;

@@ -61,7 +61,7 @@ class ListEntryRun {
     auto file = run_.state.files.open("ZEB0101.LST", OpenMode::read, status);
     ASSERT_TRUE(status.ok()) << status.reason;
     list_ = std::make_unique<DosTextReader>(std::move(file), "ZEB0101.LST");
-    blocks_ = std::make_unique<ListBlockReader>(*list_, run_.console);
+    blocks_ = std::make_unique<ListBlockReader>(*list_);
   }
 
   bool nextBlock(ListBlock& block) { return blocks_->next(block); }
@@ -85,7 +85,7 @@ class ListEntryRun {
   std::unique_ptr<ListBlockReader> blocks_;
 };
 
-// The counters one entry may add to; processorCalls is always 1.
+// The counters one entry may add to.
 struct Counts {
   std::uint64_t newCount = 0;
   std::uint64_t changedCount = 0;
@@ -108,7 +108,6 @@ void expectCounts(const RunCounters& c, const Counts& e) {
   EXPECT_EQ(c.not24hCount, e.not24hCount);
   for (int k = 0; k <= 6; ++k)
     EXPECT_EQ(c.speedClassCount[static_cast<std::size_t>(k)], k == e.speedClass && k != 0 ? 1u : 0u) << "class " << k;
-  EXPECT_EQ(c.processorCalls, 1u);
   EXPECT_EQ(c.excludedCount, e.excludedCount);
 }
 
@@ -470,8 +469,8 @@ TEST(ListEntrySequence, AnEntryWithoutHoursHasNoneOfThoseOfTheEntryBefore) {
   EXPECT_FALSE(second.counts.notAllDay);
 }
 
-// The run puts the keyword in capitals once; an entry read from no line
-// (the Telix run's first two) gives its length too.
+// The run puts the keyword in capitals once; an empty entry line (an empty
+// line right after a block) gives its length too, and counts nothing.
 TEST(ListEntryKeyword, GivesItsLengthAlsoOnNoLine) {
   ConversionSettings settings;
   settings.keyword = "T\x82LIX";  // the accented letter stays as it is
@@ -484,7 +483,7 @@ TEST(ListEntryKeyword, GivesItsLengthAlsoOnNoLine) {
   EXPECT_TRUE(verdict.entry.name.empty());
   RunCounters counted;
   counted += verdict.counts;
-  EXPECT_EQ(counted.processorCalls, 1u);
+  EXPECT_TRUE(counted == RunCounters{});
 }
 
 TEST(ListEntryCounters, GoOnPastSixteenBits) {
@@ -492,13 +491,11 @@ TEST(ListEntryCounters, GoOnPastSixteenBits) {
   RunCounters c;
   c.newCount = 65535;
   c.speedClassCount[4] = 65535;
-  c.processorCalls = 65535;
   c.excludedCount = 65535;
   run.openList({entryLine("De Kwartelslag BBS", '+', "099  -123456", "1294"), ""});
   c += run.readNext().counts;
   EXPECT_EQ(c.newCount, 65536u);
   EXPECT_EQ(c.speedClassCount[4], 65536u);
-  EXPECT_EQ(c.processorCalls, 65536u);
   EXPECT_EQ(c.excludedCount, 65536u);
 }
 
@@ -544,6 +541,45 @@ TEST(ListEntryManualSelection, IsAskedOnlyWhenItsConditionsHold) {
     BbsEntry entry;
     entry.selected = c.selected;
     EXPECT_EQ(showsManualSelection(s, entry), c.asked) << c.label;
+  }
+}
+
+// The one step both readings of the list take: a block counts as a BBS
+// of the list when an empty line ended it and its entry has a name, and a
+// counted entry goes out when the rules selected it.
+TEST(ListJudgeBlock, CountsEndedNamedBlocksAndSendsOutTheSelected) {
+  struct Case {
+    const char* what;
+    std::string entryLine;
+    bool ended;
+    bool onlyNew;
+    bool counted, goesOut;
+  } cases[] = {
+      {"ended and named", grachten, true, false, true, true},
+      {"named, cut off by the end", grachten, false, false, false, false},
+      {"ended, no name", std::string(31, ' ') + "020  -6231234   1294", true, false, false, false},
+      {"an empty entry line", "", true, false, false, false},
+      {"counted, not selected", martini, true, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConversionSettings settings;
+    settings.onlyNew = c.onlyNew;
+    BaseAreaTable table;
+    ListBlock block;
+    block.lines[0] = c.entryLine;
+    block.lineCount = 1;
+    block.ended = c.ended;
+    const EntryVerdict verdict = judgeBlock(settings, table, block);
+    EXPECT_EQ(verdict.counts.counted, c.counted);
+    EXPECT_EQ(verdict.goesOut(), c.goesOut);
+    RunCounters counters;
+    counters += verdict.counts;
+    EXPECT_EQ(counters.totalCount, c.counted ? 1u : 0u);
+    // The rest is the entry's own verdict.
+    const EntryVerdict entry = processEntry(settings, table, block);
+    EXPECT_EQ(verdict.entry.name.view(), entry.entry.name.view());
+    EXPECT_EQ(verdict.entry.selected, entry.entry.selected);
   }
 }
 

@@ -272,25 +272,23 @@ TEST(ParallelConversion, APieceHoldsAboutAMebibyteOfEntriesHoweverDense) {
   state.settings.outputMode = OutputMode::textExport;
   state.settings.typedAreaCode = "020";
   TextExportWriter report(state);
-  for (const OutputWriter* encoder :
-       {static_cast<const OutputWriter*>(nullptr), static_cast<const OutputWriter*>(&report)}) {
-    IoStatus status;
-    std::unique_ptr<File> file = memory.open("ZEB1.LST", OpenMode::read, status);
-    ASSERT_TRUE(status.ok());
-    std::size_t most = 0, pieces = 0;
-    std::uint64_t entries = 0;
-    readListInPieces(
-        *file, "ZEB1.LST", LineEnd::carriageReturn, state.settings, state.baseAreas, encoder, PieceReading{8, 1 << 20},
-        [&](ListPiece& piece) {
-          most = std::max(most, piece.toWrite.bytes() + piece.records.bytes.size());
-          entries += piece.toWrite.count() + piece.records.ends.size();
-          ++pieces;
-        },
-        [] {});
-    const char* what = encoder ? "records" : "entries";
-    EXPECT_GT(entries, 500000u) << what;
-    EXPECT_LE(most, 2u << 20) << what << ", " << pieces << " pieces";
-  }
+  report.open();
+  IoStatus status;
+  std::unique_ptr<File> file = memory.open("ZEB1.LST", OpenMode::read, status);
+  ASSERT_TRUE(status.ok());
+  std::size_t most = 0, pieces = 0;
+  std::uint64_t records = 0;
+  readListInPieces(
+      *file, "ZEB1.LST", LineEnd::carriageReturn, ListKind::zeb, state.settings, state.baseAreas, report,
+      PieceReading{8, 1 << 20},
+      [&](ListPiece& piece) {
+        most = std::max(most, piece.records.bytes.size());
+        records += piece.records.ends.size();
+        ++pieces;
+      },
+      [] {});
+  EXPECT_GT(records, 500000u);
+  EXPECT_LE(most, 2u << 20) << pieces << " pieces";
 }
 
 // A read that fails ends the run with the message of one thread, and
