@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "list/line_speeds.h"
 #include "list/list_layout.h"
@@ -278,7 +279,93 @@ void buildBlock(std::string_view line, const NodelistSystem& system, const Nodel
   block.ended = true;
 }
 
+// Reads `list` in windows and calls `take(offset, text)` for each line start
+// from `from` on (`from` itself only when `fromStarts`), `text` the bytes
+// there (up to the end of the data, at least a line's keyword and number
+// of them), until `take` gives true or the offset passes `to`. Gives the
+// offset `take` stopped at.
+constexpr std::size_t scanWindow = 64 * 1024;
+constexpr std::size_t lineHead = 40;  // "Region,12345," with room to spare
+
+// The start of the line that `text` starts with, enough for its keyword
+// and number.
+std::string_view lineHeadOf(std::string_view text) {
+  text = text.substr(0, lineHead);
+  return text.substr(0, text.find_first_of("\r\n"));
+}
+
+template <typename Take>
+std::optional<std::uint64_t> scanLineStarts(File& list, std::uint64_t from, std::uint64_t to, bool fromStarts,
+                                            LineEnd lineEnd, IoStatus& status, Take take) {
+  status = {};
+  std::vector<char> window(scanWindow + lineHead + 2);
+  const char end = static_cast<char>(lineEnd);
+  auto readAt = [&](std::uint64_t at, std::size_t& got) {
+    status = list.readAt(at, window.data(), window.size(), got);
+    return status.ok();
+  };
+  std::size_t got = 0;
+  if (fromStarts) {
+    if (!readAt(from, got)) return std::nullopt;
+    if (got == 0) return std::nullopt;
+    if (take(from, std::string_view(window.data(), got))) return from;
+  }
+  // The line ends whose lines start from `from` on.
+  std::uint64_t base = fromStarts ? from : (from >= 2 ? from - 2 : 0);
+  for (;;) {
+    if (!readAt(base, got)) return std::nullopt;
+    const std::string_view bytes(window.data(), got);
+    const std::size_t ends = std::min<std::size_t>(got, scanWindow);
+    for (std::size_t e = 0; e < ends; ++e) {
+      const void* hit = std::memchr(bytes.data() + e, end, ends - e);
+      if (hit == nullptr) break;
+      e = static_cast<std::size_t>(static_cast<const char*>(hit) - bytes.data());
+      std::size_t start = e + 1;
+      // A line feed right after a carriage return belongs to its line end.
+      if (lineEnd == LineEnd::carriageReturn && start < bytes.size() && bytes[start] == '\n') ++start;
+      if (start >= bytes.size()) return std::nullopt;  // the data ends there
+      const std::uint64_t offset = base + start;
+      if (offset < from || (fromStarts && offset == from)) continue;
+      if (offset > to) return std::nullopt;
+      if (take(offset, bytes.substr(start))) return offset;
+    }
+    if (got < window.size()) return std::nullopt;
+    base += scanWindow;
+  }
+}
+
 }  // namespace
+
+std::optional<std::uint64_t> nodelistBlockStart(File& list, std::uint64_t from, std::uint64_t limit, LineEnd lineEnd,
+                                                IoStatus& status) {
+  from = std::max<std::uint64_t>(from, 1);
+  return scanLineStarts(list, from, from + limit, false, lineEnd, status, [](std::uint64_t, std::string_view text) {
+    const std::optional<NodelistSystem> system = nodelistSystemOf(lineHeadOf(text));
+    if (!system) return false;
+    const NodelistKeyword k = system->keyword;
+    return k == NodelistKeyword::zone || k == NodelistKeyword::region || k == NodelistKeyword::host;
+  });
+}
+
+void moveNodelistPlace(File& list, std::uint64_t from, std::uint64_t to, LineEnd lineEnd, NodelistPlace& place,
+                       IoStatus& status) {
+  if (to <= from) return;
+  scanLineStarts(list, from, to - 1, true, lineEnd, status, [&place](std::uint64_t, std::string_view text) {
+    // Only the Zone and Region lines move it: a cheap look first.
+    if (text.empty() || (text[0] != 'Z' && text[0] != 'R')) return false;
+    const std::optional<NodelistSystem> system = nodelistSystemOf(lineHeadOf(text));
+    if (!system) return false;
+    if (system->keyword == NodelistKeyword::zone) {
+      place.zone = system->number;
+      place.net = system->number;
+      place.inDutchRegion = false;
+    } else if (system->keyword == NodelistKeyword::region) {
+      place.net = system->number;
+      place.inDutchRegion = system->number == dutchRegion;
+    }
+    return false;
+  });
+}
 
 std::optional<NodelistSystem> nodelistSystemOf(std::string_view line) {
   const std::size_t first = line.find(',');

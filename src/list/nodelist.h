@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include "list/list_blocks.h"
+#include "platform/dos_text_reader.h"
+#include "platform/file_system.h"
 
 namespace kwartel {
 
@@ -40,5 +42,21 @@ std::optional<NodelistSystem> nodelistSystemOf(std::string_view line);
 // Reads one line of the nodelist from `place`, which it moves on. True when
 // the line is an entry, with `block` its block.
 bool readNodelistLine(std::string_view line, NodelistPlace& place, ListBlock& block);
+
+// Where a long nodelist may be cut into pieces read apart: the start of a
+// Zone, Region or Host line, whose system sets the net of the lines after
+// it. A reader started there reads what a reading of the whole list reads
+// when it knows the place before it (moveNodelistPlace). The first offset
+// at or after `from` (at least 1); nullopt when none lies within `limit`
+// bytes of `from` or the data ends first, with `status` set when a read
+// fails.
+std::optional<std::uint64_t> nodelistBlockStart(File& list, std::uint64_t from, std::uint64_t limit, LineEnd lineEnd,
+                                                IoStatus& status);
+
+// Moves `place` over the lines of `list` from `from` (the start of a line)
+// up to `to`: the zone and the region of the last Zone and Region lines
+// among them. The net is the next block start's own.
+void moveNodelistPlace(File& list, std::uint64_t from, std::uint64_t to, LineEnd lineEnd, NodelistPlace& place,
+                       IoStatus& status);
 
 }  // namespace kwartel

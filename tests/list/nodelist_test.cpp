@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "list_reading_support.h"
+#include "support/memory_file_system.h"
 #include "support/test_support.h"
 
 namespace kwartel {
@@ -278,6 +279,94 @@ TEST(Nodelist, SystemLines) {
     if (!system) continue;
     EXPECT_EQ(system->keyword, c.keyword);
     EXPECT_EQ(system->number, c.number);
+  }
+}
+
+}  // namespace
+}  // namespace kwartel
+
+namespace kwartel {
+namespace {
+
+// A nodelist of several zones and regions, Region 28 among them with its
+// hosts, in the line ends given.
+std::string severalRegions(const std::string& lineEnd) {
+  std::vector<std::string> lines = {";A FidoNet Nodelist", "Zone,1,America,x,ZC,1-5-1,9600,CM"};
+  for (int region = 10; region < 13; ++region) {
+    lines.push_back("Region," + std::to_string(region) + ",R,x,RC,1-5-2,9600,CM");
+    for (int node = 1; node < 40; ++node) lines.push_back("," + std::to_string(node) + ",N,x,S,1-5-3,9600,CM");
+  }
+  lines.push_back("Zone,2,Europe,x,ZC,32-2-1,9600,CM");
+  for (int region : {27, 28, 29}) {
+    lines.push_back("Region," + std::to_string(region) + ",R,x,RC,31-20-1,9600,CM");
+    for (int host = 0; host < 5; ++host) {
+      lines.push_back("Host," + std::to_string(region * 10 + host) + ",H,x,NC,31-20-2,9600,CM");
+      for (int node = 1; node < 30; ++node)
+        lines.push_back((node % 7 == 0 ? "Hub," : ",") + std::to_string(node) + ",Node_" + std::to_string(node) +
+                        ",Plaats,Sysop,31-20-" + std::to_string(1000 + node) + ",9600,CM");
+    }
+  }
+  lines.push_back("Zone,3,Elders,x,ZC,61-2-1,9600,CM");
+  lines.push_back(",1,N,x,S,61-2-2,9600,CM");
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + lineEnd;
+  return bytes;
+}
+
+std::vector<std::string> addressesOfLines(std::string_view bytes, NodelistPlace place, LineEnd lineEnd) {
+  std::vector<std::string> addresses;
+  auto reader = readerOfBytes(bytes, "piece", lineEnd);
+  BoundedText<255> line;
+  ListBlock block;
+  while (!reader->atEnd()) {
+    reader->readLine(line);
+    if (readNodelistLine(line.view(), place, block)) addresses.push_back(block.format.fidonet.str());
+  }
+  return addresses;
+}
+
+// Cut anywhere a block start is found, with the place before each piece
+// told by the lines before it, the pieces read what the whole list reads.
+TEST(Nodelist, PiecesCutAtBlockStartsReadAsTheWholeList) {
+  for (const std::string lineEnd : {"\r\n", "\n", "\r"}) {
+    SCOPED_TRACE(lineEnd == "\r\n" ? "CR LF" : lineEnd == "\n" ? "LF" : "CR");
+    const LineEnd end = lineEnd == "\n" ? LineEnd::lineFeed : LineEnd::carriageReturn;
+    const std::string bytes = severalRegions(lineEnd);
+    test::MemoryFileSystem files;
+    files.write("NODELIST.001", bytes);
+    IoStatus status;
+    auto file = files.open("NODELIST.001", OpenMode::read, status);
+    ASSERT_NE(file, nullptr);
+    const std::vector<std::string> whole = addressesOfLines(bytes, NodelistPlace{}, end);
+    ASSERT_EQ(whole.size(), 1u + 5 * 30);
+    for (std::uint64_t size : {1, 97, 500, 4000}) {
+      SCOPED_TRACE(size);
+      std::vector<std::string> pieces;
+      NodelistPlace place;
+      std::uint64_t start = 0;
+      int cuts = 0;
+      for (;;) {
+        const std::optional<std::uint64_t> cut = nodelistBlockStart(*file, start + size, 1 << 20, end, status);
+        ASSERT_TRUE(status.ok());
+        const std::uint64_t stop = cut.value_or(bytes.size());
+        const std::string_view piece = std::string_view(bytes).substr(start, stop - start);
+        if (cut) {
+          // A piece starts with a Zone, Region or Host line.
+          const auto system = nodelistSystemOf(std::string_view(bytes).substr(*cut, 12));
+          ASSERT_TRUE(system.has_value());
+          EXPECT_NE(system->keyword, NodelistKeyword::none);
+          ++cuts;
+        }
+        const std::vector<std::string> read = addressesOfLines(piece, place, end);
+        pieces.insert(pieces.end(), read.begin(), read.end());
+        if (!cut) break;
+        moveNodelistPlace(*file, start, stop, end, place, status);
+        ASSERT_TRUE(status.ok());
+        start = stop;
+      }
+      EXPECT_EQ(pieces, whole);
+      EXPECT_GE(cuts, size < 1000 ? 10 : 3);
+    }
   }
 }
 
