@@ -10,8 +10,11 @@
 #include "basearea/base_area_file.h"
 #include "console/prompts.h"
 #include "list/run_state.h"
+#include "output/output_writer.h"
+#include "output/telix_directory.h"
 #include "platform/error_output.h"
 #include "platform/program_end.h"
+#include "platform/replacement_file.h"
 
 namespace kwartel {
 
@@ -79,6 +82,25 @@ void takeOutputOptions(RunState& state, const CommandLine& commandLine) {
     s.existingFile = ExistingFileAnswer::refuse;
 }
 
+// A run whose file goes to the current folder, or to a path named on the
+// command line, finds out before its first question that the file can be
+// replaced there and the folder can take a new one, as the editor does for
+// its table: not after every answer has been given. The phone directory's
+// folder is asked for, and checked when it has been; the off-line report
+// asks nothing.
+void checkOutputBeforeQuestions(RunState& state) {
+  const ConversionSettings& s = state.settings;
+  if (s.offlineReport) return;
+  if (s.outputMode == OutputMode::telixDirectory) {
+    if (!s.outputPath.empty()) ReplacementFile::checkTarget(state.files, directoryPath(state));
+    return;
+  }
+  const std::string path = !s.outputPath.empty()
+                               ? s.outputPath
+                               : resolveCaseBlind(state.files, std::string(outputKind(s.outputMode).fileName));
+  ReplacementFile::checkTarget(state.files, path);
+}
+
 // Start-up in its fixed order, then the mode the option asks for.
 [[noreturn]] void startUp(ProgramContext& context, RunState& state, const CommandLine& commandLine) {
   Console& console = context.console;
@@ -101,6 +123,7 @@ void takeOutputOptions(RunState& state, const CommandLine& commandLine) {
   std::string password;
   if (commandLine.answers.passwordFile) password = passwordFromFile(state, *commandLine.answers.passwordFile);
   loadBaseAreaTable(state.baseAreas, console, state.files);
+  checkOutputBeforeQuestions(state);
   if (!state.settings.offlineReport) {
     if (commandLine.answersGiven())
       answerSettingsDialogue(state, commandLine.answers, password);

@@ -12,6 +12,7 @@
 #include "output/telix_directory.h"
 #include "platform/dos_text.h"
 #include "platform/program_end.h"
+#include "platform/replacement_file.h"
 
 namespace kwartel {
 
@@ -353,6 +354,11 @@ void runSettingsDialogue(RunState& state, DialogueAnswers& answers) {
       // Empty means the current folder: the file name then stands alone.
       if (!s.telixDirectory.empty()) appendBackslash(s.telixDirectory);
     }
+    // A directory that cannot be replaced there, a folder that cannot take
+    // the new one, or one reached through a link that is not followed,
+    // ends the run now, not after every answer. A named output was checked
+    // before the first question.
+    if (s.outputPath.empty()) ReplacementFile::checkTarget(state.files, directoryPath(state));
   }
 
   if (answers.yes(Q::byHand)) s.manualSelection = true;

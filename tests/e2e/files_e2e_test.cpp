@@ -385,8 +385,8 @@ TEST_P(E2EFilesSharedFolderLink, IsFollowedOnlyWhenItIsTheUsersOwn) {
 INSTANTIATE_TEST_SUITE_P(Outputs, E2EFilesSharedFolderLink, ::testing::ValuesIn(sharedLinkCases()),
                          caseName<SharedLinkCase>);
 
-// In a real terminal: the refusal comes after the dialogue, when the report
-// is opened, and the user sees it on a restored terminal.
+// In a real terminal: the refusal comes before the dialogue's first
+// question, and the user sees it on a restored terminal.
 TEST(E2EFiles, APlantedLinkIsRefusedInARealTerminal) {
   if (!test::haveTmux()) GTEST_SKIP() << "tmux is not installed";
   if (::geteuid() != 0) GTEST_SKIP() << "only root can make a link that belongs to another user";
@@ -402,14 +402,8 @@ TEST(E2EFiles, APlantedLinkIsRefusedInARealTerminal) {
   test::TmuxSession session(80, 25, "tmux-256color");
   ASSERT_TRUE(session.started());
   session.type("clear; cd " + test::shellQuoted(shared) + " && " + KWARTEL_BINARY + " EXPORT; echo EXIT=$?");
-  ASSERT_TRUE(session.waitForText("Type uw netnummer")) << session.screen();
-  for (char key : test::reportDialogue()) {
-    if (key == '\n')
-      session.send("Enter");
-    else
-      session.send(std::string(1, key), true);
-  }
   ASSERT_TRUE(session.waitForText("EXIT=5")) << session.screen();
+  EXPECT_FALSE(contains(session.screen(), "Type uw netnummer")) << session.screen();
   // The line is longer than the terminal is wide: it is read across the wrap.
   std::string screen = session.screen();
   std::erase(screen, '\n');
