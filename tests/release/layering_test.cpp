@@ -3,10 +3,11 @@
 // (the writers read the run's state of list/, whose state holds the
 // base-area table). Inside list/ the entry parser stands above the rules it
 // calls, and they above the records they work on; the writers of output/
-// read those records only. The manual selection form, which draws and
-// asks, is app/'s. The build links the
-// layers as libraries, but an upward include links cleanly, so this test
-// reads every #include "..." of src/ and names each one that points up.
+// read those records only. list/ holds data and rules and draws nothing, so
+// it includes nothing of console/: the manual selection form is app/'s. The
+// build links the layers as libraries, but an upward include links cleanly,
+// so this test reads every #include "..." of src/ and names each one that
+// points up or past its layer's reach.
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,8 @@ std::vector<std::string> upwardIncludes(const std::vector<Include>& includes) {
       wrong.push_back(where + " points up from " + from->first + " to " + to->first);
       continue;
     }
+    if (from->first == "list" && to->first == "console")
+      wrong.push_back(where + " reaches the console from list, which draws nothing");
     if (from->first == "list" && to->first == "list" && listRank(include.target) > listRank(include.file))
       wrong.push_back(where + " points up within list");
     // The writers take the entry as the parser left it: they read the
@@ -140,6 +143,9 @@ TEST(ReleaseLayering, TheCheckNamesEveryKindOfUpwardInclude) {
       {"output up to the entry parser", {"output/telix_directory.cpp", "list/process_entry.h", 1}, true},
       {"output up to the rules", {"output/text_export.cpp", "list/selection_rules.h", 1}, true},
       {"output up to the form", {"output/output_writer.h", "app/manual_selection.h", 1}, true},
+      {"list down to the console", {"list/list_blocks.h", "console/console.h", 1}, true},
+      {"list down to platform", {"list/list_layout.h", "platform/dos_text.h", 1}, false},
+      {"app asks on the console", {"app/existing_file.cpp", "console/prompts.h", 1}, false},
       {"a folder that is no layer", {"app/main.cpp", "support/test_support.h", 1}, true},
       {"a file outside the layers", {"stray.cpp", "platform/dos_text.h", 1}, true},
   };
