@@ -1,6 +1,10 @@
 #include "output/data_record.h"
 
+#include <charconv>
+#include <cstring>
+
 #include "list/line_speeds.h"
+#include "list/list_format.h"
 #include "list/list_layout.h"
 #include "platform/dos_text.h"
 
@@ -16,6 +20,19 @@ std::string_view statusWord(char statusChar) {
     case listLayout::statusNameChanged: return "name-changed";
     default: return {};
   }
+}
+
+// The port only when it is not telnet's own.
+template <std::size_t N>
+std::string_view telnetText(const ListFormatFields& f, std::array<char, N>& text) {
+  if (f.telnetPort == 0) return {};
+  std::memcpy(text.data(), f.telnetHost.data(), f.telnetHost.size());
+  std::size_t n = f.telnetHost.size();
+  if (f.telnetPort != 23) {
+    text[n++] = ':';
+    n = static_cast<std::size_t>(std::to_chars(text.data() + n, text.data() + N, f.telnetPort).ptr - text.data());
+  }
+  return {text.data(), n};
 }
 
 }  // namespace
@@ -43,6 +60,14 @@ DataRecord dataRecordOf(const BbsEntry& entry) {
   (v++)->text = trimTrailingSpaces(entry.description2.view());
   (v++)->boolean = entry.inBaseArea;
   (v++)->boolean = entry.keywordFound;
+  const ListFormatFields& f = entry.format;
+  (v++)->text = namesOf(f.listKind).dataWord;
+  (v++)->text = f.fidonet.view();
+  (v++)->text = telnetText(f, record.telnet);
+  (v++)->text = f.systemType.view();
+  (v++)->text = f.days.view();
+  (v++)->text = f.flags.view();
+  (v++)->text = f.moreDescriptions.view();
   return record;
 }
 

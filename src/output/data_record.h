@@ -19,7 +19,7 @@ struct DataField {
   DataKind kind;
 };
 
-inline constexpr std::size_t dataFieldCount = 14;
+inline constexpr std::size_t dataFieldCount = 21;
 inline constexpr std::array<DataField, dataFieldCount> dataFields = {{
     {"name", DataKind::text},
     {"directory_name", DataKind::text},
@@ -35,6 +35,14 @@ inline constexpr std::array<DataField, dataFieldCount> dataFields = {{
     {"description_2", DataKind::text},
     {"in_base_area", DataKind::boolean},
     {"keyword_match", DataKind::boolean},
+    // What an ABN list or a nodelist adds; empty for a ZEB list but its kind.
+    {"list_kind", DataKind::text},
+    {"fidonet", DataKind::text},
+    {"telnet", DataKind::text},
+    {"system_type", DataKind::text},
+    {"days", DataKind::text},
+    {"flags", DataKind::text},
+    {"more_descriptions", DataKind::text},
 }};
 
 // The value of one field; which member counts follows the field's kind.
@@ -50,6 +58,8 @@ struct DataRecord {
   std::array<DataValue, dataFieldCount> values;
   std::array<long, lineSpeeds.size()> flagRates;
   std::size_t flagCount = 0;
+  // The telnet address as the field writes it: host, or host:port.
+  std::array<char, decltype(ListFormatFields::telnetHost)::capacity + 6> telnet;
 };
 
 // The record of the entry as processEntry and the selection rules left it.

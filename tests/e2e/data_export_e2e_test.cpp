@@ -50,7 +50,8 @@ document = json.loads(raw("KWARTEL.JSON").decode("utf-8"))
 
 expected_fields = ["name", "directory_name", "status", "area_code", "local_number", "number", "speed_flags",
                    "speed", "hours_from", "hours_to", "description_1", "description_2", "in_base_area",
-                   "keyword_match"]
+                   "keyword_match", "list_kind", "fidonet", "telnet", "system_type", "days", "flags",
+                   "more_descriptions"]
 problems = []
 if fields != expected_fields:
     problems.append("CSV header %r" % fields)

@@ -20,7 +20,8 @@ using test::OutputRun;
 
 const std::string csvHeader =
     "name,directory_name,status,area_code,local_number,number,speed_flags,speed,hours_from,hours_to,"
-    "description_1,description_2,in_base_area,keyword_match\r\n";
+    "description_1,description_2,in_base_area,keyword_match,"
+    "list_kind,fidonet,telnet,system_type,days,flags,more_descriptions\r\n";
 
 TEST(OutputDataFields, NamesAndOrderOfTheFields) {
   std::string header;
@@ -40,7 +41,9 @@ TEST(OutputDataFields, NamesAndOrderOfTheFields) {
   EXPECT_EQ(object,
             "{\"name\": \"\", \"directory_name\": \"\", \"status\": \"\", \"area_code\": \"\", \"local_number\": \"\", "
             "\"number\": \"\", \"speed_flags\": [], \"speed\": 0, \"hours_from\": \"\", \"hours_to\": \"\", "
-            "\"description_1\": \"\", \"description_2\": \"\", \"in_base_area\": false, \"keyword_match\": false}");
+            "\"description_1\": \"\", \"description_2\": \"\", \"in_base_area\": false, \"keyword_match\": false, "
+            "\"list_kind\": \"zeb\", \"fidonet\": \"\", \"telnet\": \"\", \"system_type\": \"\", \"days\": \"\", "
+            "\"flags\": \"\", \"more_descriptions\": \"\"}");
 }
 
 // A processed entry as the reader and the rules leave it, field by field.
@@ -66,7 +69,7 @@ TEST(OutputDataFields, TakesEachFieldFromTheEntry) {
   appendCsvRecord(row, dataRecordOf(entry));
   EXPECT_EQ(row,
             "Een naam van zevenentwintig,[!]Een naam van zevenentw,name-changed,0513,12345,12345  ,2400 14400 28800,"
-            "19200,9 ,17,Eerste,  Tweede,true,true\r\n");
+            "19200,9 ,17,Eerste,  Tweede,true,true,zeb,,,,,,\r\n");
 
   // Hours that an entry without them still carries from the one before are
   // not its own; no flag gives no rates.
@@ -78,6 +81,48 @@ TEST(OutputDataFields, TakesEachFieldFromTheEntry) {
   EXPECT_EQ(record.flagCount, 0u);
   EXPECT_EQ(record.values[8].text, "");
   EXPECT_EQ(record.values[9].text, "");
+}
+
+// What an ABN list or a nodelist adds, after today's fields in their order.
+TEST(OutputDataFields, TheListFormatsFieldsComeLast) {
+  struct Case {
+    ListKind kind;
+    std::string host;
+    std::uint16_t port;
+    std::string kindWord, telnet;
+  };
+  const std::vector<Case> cases = {
+      {ListKind::abn, "bbs.example.nl", 23, "abn", "bbs.example.nl"},
+      {ListKind::nodelist, "bbs.example.nl", 2323, "nodelist", "bbs.example.nl:2323"},
+      {ListKind::nodelist, "", 0, "nodelist", ""},
+      {ListKind::zeb, "", 0, "zeb", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.telnet);
+    BbsEntry entry;
+    entry.format.listKind = c.kind;
+    entry.format.fidonet = "2:280/1234";
+    entry.format.telnetHost = c.host;
+    entry.format.telnetPort = c.port;
+    entry.format.systemType = "Videotext";
+    entry.format.days = "ZMDWDV.";
+    entry.format.flags = "V34+ HST";
+    entry.format.moreDescriptions = "drie / vier";
+    std::string row;
+    appendCsvRecord(row, dataRecordOf(entry));
+    const std::string tail =
+        "," + c.kindWord + ",2:280/1234," + c.telnet + ",Videotext,ZMDWDV.,V34+ HST,drie / vier\r\n";
+    ASSERT_GE(row.size(), tail.size());
+    EXPECT_EQ(row.substr(row.size() - tail.size()), tail);
+    std::string object;
+    appendJsonRecord(object, dataRecordOf(entry));
+    const std::string jsonTail = "\"list_kind\": \"" + c.kindWord + "\", \"fidonet\": \"2:280/1234\", \"telnet\": \"" +
+                                 c.telnet +
+                                 "\", \"system_type\": \"Videotext\", \"days\": \"ZMDWDV.\", \"flags\": \"V34+ HST\", "
+                                 "\"more_descriptions\": \"drie / vier\"}";
+    ASSERT_GE(object.size(), jsonTail.size());
+    EXPECT_EQ(object.substr(object.size() - jsonTail.size()), jsonTail);
+  }
 }
 
 TEST(OutputDataFields, StatusWords) {
@@ -256,9 +301,18 @@ TEST(OutputDataExport, JsonEntriesAreSeparatedByCommas) {
   std::string json = *run.folder.read("KWARTEL.JSON");
   const std::string opening = "{\"list\": \"ZEB\xC3\xA9.LST\", \"entries\": [\r\n{\"name\": \"Een\"";
   EXPECT_EQ(json.substr(0, opening.size()), opening);
-  EXPECT_NE(json.find("\"keyword_match\": false},\r\n{\"name\": \"Twee\""), std::string::npos);
-  EXPECT_NE(json.find("\"keyword_match\": false},\r\n{\"name\": \"Drie\""), std::string::npos);
-  const std::string closing = "\"keyword_match\": false}\r\n]}\r\n";
+  EXPECT_NE(json.find("\"keyword_match\": false, "
+                      "\"list_kind\": \"zeb\", \"fidonet\": \"\", \"telnet\": \"\", \"system_type\": \"\", \"days\": "
+                      "\"\", \"flags\": \"\", \"more_descriptions\": \"\"},\r\n{\"name\": \"Twee\""),
+            std::string::npos);
+  EXPECT_NE(json.find("\"keyword_match\": false, "
+                      "\"list_kind\": \"zeb\", \"fidonet\": \"\", \"telnet\": \"\", \"system_type\": \"\", \"days\": "
+                      "\"\", \"flags\": \"\", \"more_descriptions\": \"\"},\r\n{\"name\": \"Drie\""),
+            std::string::npos);
+  const std::string closing =
+      "\"keyword_match\": false, "
+      "\"list_kind\": \"zeb\", \"fidonet\": \"\", \"telnet\": \"\", \"system_type\": \"\", \"days\": \"\", \"flags\": "
+      "\"\", \"more_descriptions\": \"\"}\r\n]}\r\n";
   ASSERT_GT(json.size(), closing.size());
   EXPECT_EQ(json.substr(json.size() - closing.size()), closing);
 }
