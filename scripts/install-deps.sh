@@ -20,6 +20,8 @@ packages=(
   groff man-db                          # the manual page check
   time gawk python3                     # the benchmark
   binutils file dpkg-dev                # strip, and the Debian package (cpack, dpkg-shlibdeps)
+  lintian                               # Debian's checks of the package
+  patchelf                              # a packager's patch of the program, sealed again
 )
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

@@ -9,7 +9,8 @@
 # compilers takes is found; then each fuzz target for a short while
 # (build-fuzz/, clang). Between the tests and the sanitizers, an install into
 # a scratch prefix (as built and --strip, then uninstalled) and the Debian
-# package (built, installed, run and removed). Every build treats a compiler warning as an error
+# package (built, checked by lintian, installed, run, patched and sealed
+# again, and removed). Every build treats a compiler warning as an error
 # (KWARTEL_WERROR).
 #
 #   scripts/test.sh            # every pass
@@ -158,12 +159,47 @@ same_as_build() {  # program, what it is
   return "$status"
 }
 
-# Every file an install puts in place, under a prefix.
+# Every file an install and the package put in place, under a prefix (an
+# install adds the LICENSE, whose text the package's copyright file holds).
 installed_files() {  # prefix
   local p=$1
-  echo "$p/bin/kwartel" "$p/share/man/man1/kwartel.1" "$p/share/doc/kwartel/LICENSE" \
+  echo "$p/bin/kwartel" "$p/bin/kwartel-seal" "$p/share/man/man1/kwartel.1.gz" "$p/share/man/man1/kwartel-seal.1.gz" \
+    "$p/share/doc/kwartel/copyright" "$p/share/doc/kwartel/changelog.gz" \
     "$p/share/doc/kwartel/examples/ZEB0101.LST" "$p/share/doc/kwartel/examples/PTTBASIS.DAT" \
     "$p/share/bash-completion/completions/kwartel"
+}
+
+# A program patched as packagers patch one (patchelf --set-rpath) is
+# refused by its self-check until `seal` (kwartel-seal) seals it again; it
+# then converts the example as the build does.
+patched_and_sealed() {  # program, seal tool, what they are
+  command -v patchelf >/dev/null || { echo "test.sh: no patchelf: the patch and the seal of $3 are skipped"; return 0; }
+  local scratch status=0
+  scratch=$(mktemp -d)
+  cp "$1" "$scratch/kwartel"
+  patchelf --set-rpath /opt/kwartel/lib "$scratch/kwartel" || { rm -rf "$scratch"; echo "patchelf failed"; return 1; }
+  printf '\r\n' >"$scratch/ZEB1.LST"
+  (cd "$scratch" && ./kwartel XYZ </dev/null >screen.txt 2>/dev/null)
+  [ $? -eq 1 ] && grep -q "veranderd" "$scratch/screen.txt" || { echo "$3: the patched program was not refused"; status=1; }
+  "$2" "$scratch/kwartel" || { echo "$3: $2 failed"; status=1; }
+  same_as_build "$scratch/kwartel" "$3, patched and sealed again" || status=1
+  rm -rf "$scratch"
+  return "$status"
+}
+
+# The tags of lintian's informational and pedantic checks that the package
+# still gets are explained in the documents.
+lintian_pass() {  # package
+  local log status=0 tag
+  log=$(lintian -I -E --pedantic --fail-on error,warning "$1" 2>&1) || status=1
+  # lintian warns of running as root, which CI does.
+  log=$(grep -v '^running with root privileges' <<<"$log")
+  [ -z "$log" ] || echo "$log"
+  ((status == 0)) || echo "lintian found errors or warnings in the package"
+  for tag in $(sed -n 's/^[IPX]: [^ ]*: \([a-z0-9-]*\).*/\1/p' <<<"$log" | sort -u); do
+    grep -rqw -- "$tag" "$root/README.md" "$root/doc" || { echo "lintian's tag $tag is explained nowhere in the documents"; status=1; }
+  done
+  return "$status"
 }
 
 # Installed into a scratch prefix as built and with --strip: every file in
@@ -177,12 +213,16 @@ install_pass() {
     cmake --install "$root/build" --prefix "$prefix" $strip >/dev/null || status=1
     for file in $(installed_files "$prefix"); do [ -f "$file" ] || { echo "not installed ($strip): $file"; status=1; }; done
     cmp -s "$root/LICENSE" "$prefix/share/doc/kwartel/LICENSE" || { echo "not installed: the licence"; status=1; }
-    if [ -n "$strip" ] && readelf -S "$prefix/bin/kwartel" | grep -q '\.symtab'; then
-      echo "--strip left the symbols"
-      status=1
+    if [ -n "$strip" ]; then
+      for file in "$prefix/bin/kwartel" "$prefix/bin/kwartel-seal"; do
+        readelf -S "$file" | grep -q '\.symtab' && { echo "--strip left the symbols in $file"; status=1; }
+        readelf -S "$file" | grep -q '\.comment' && { echo "--strip left the .comment section in $file"; status=1; }
+      done
     fi
-    MANWIDTH=80 MANPAGER=cat man -l "$prefix/share/man/man1/kwartel.1" | grep -q "EXIT STATUS" ||
-      { echo "man -l cannot show the installed page"; status=1; }
+    for file in kwartel kwartel-seal; do
+      MANWIDTH=80 MANPAGER=cat man -l "$prefix/share/man/man1/$file.1.gz" | grep -q "EXIT STATUS" ||
+        { echo "man -l cannot show the installed page of $file"; status=1; }
+    done
     same_as_build "$prefix/bin/kwartel" "the program installed with cmake --install $strip" || status=1
     # A staged install in between (DESTDIR, as cpack makes one) is not the
     # one to remove. Its prefix is no real folder, so that an uninstall of
@@ -195,14 +235,16 @@ install_pass() {
     [ -f "$stage/kwartel-staged/bin/kwartel" ] || { echo "the uninstall target removed the staged install"; status=1; }
     rm -rf "$prefix" "$stage"
   done
-  tally="as built and --strip: files, man page, same files as the build, uninstall after a staged install"
+  tally="as built and --strip: files, man pages, same files as the build, uninstall after a staged install"
   return "$status"
 }
 
-# The Debian package from the tests' build: built by cpack, its version and
-# the dependencies dpkg-shlibdeps found, installed with dpkg -i, the
-# installed program converting the example as the build does, removed with
-# dpkg -r. Installing needs root (or sudo); one run at a time on a machine.
+# The Debian package from the tests' build: built by cpack, its version,
+# maintainer and the dependencies dpkg-shlibdeps found, lintian's checks
+# (when lintian is here), installed with dpkg -i, the installed program
+# converting the example as the build does, and again once patched and
+# sealed with the installed kwartel-seal, removed with dpkg -r. Installing
+# needs root (or sudo); one run at a time on a machine.
 package_pass() {
   local missing="" tool
   for tool in dpkg dpkg-deb dpkg-shlibdeps cpack; do command -v "$tool" >/dev/null || missing+=" $tool"; done
@@ -230,11 +272,29 @@ package_pass() {
     case $word in EDIT | EXPORT | OFFLINE) continue ;; esac
     grep -qi "\b$word\b" <<<"$description" || { echo "the package's description does not name $word"; status=1; }
   done
+  # The maintainer the build was configured with, a name and an address.
+  local maintainer
+  maintainer=$(sed -n 's/^KWARTEL_MAINTAINER:STRING=//p' "$root/build/CMakeCache.txt")
+  [ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] || { echo "the package's maintainer is not '$maintainer'"; status=1; }
   local contents
   contents=$(dpkg-deb -c "$deb")
   for file in $(installed_files ./usr); do
     grep -q " $file\$" <<<"$contents" || { echo "not in the package: $file"; status=1; }
   done
+  # The packaged programs, stripped as Debian strips, without .comment.
+  local unpacked
+  unpacked=$(mktemp -d)
+  dpkg-deb -x "$deb" "$unpacked"
+  for file in kwartel kwartel-seal; do
+    readelf -S "$unpacked/usr/bin/$file" | grep -q '\.comment' && { echo "the packaged $file has a .comment section"; status=1; }
+  done
+  rm -rf "$unpacked"
+  local checked="built"
+  if command -v lintian >/dev/null; then
+    if lintian_pass "$deb"; then checked="built, lintian clean"; else status=1; fi
+  else
+    echo "test.sh: no lintian here: the package's checks are skipped"
+  fi
   if [ "$(id -u)" -ne 0 ]; then
     if command -v sudo >/dev/null; then sudo="sudo"; else
       echo "test.sh: the package is built but not installed: neither root nor sudo"
@@ -252,12 +312,14 @@ package_pass() {
     local result=0
     for file in $(installed_files /usr); do [ -f "$file" ] || { echo "not installed: $file"; result=1; }; done
     same_as_build /usr/bin/kwartel "the program of the package" || result=1
+    MANWIDTH=80 MANPAGER=cat man kwartel-seal 2>/dev/null | grep -q "patchelf" || { echo "man kwartel-seal shows no page"; result=1; }
+    patched_and_sealed /usr/bin/kwartel /usr/bin/kwartel-seal "the program of the package" || result=1
     $sudo dpkg -r kwartel >/dev/null || { echo "dpkg -r failed"; result=1; }
     for file in $(installed_files /usr); do [ ! -e "$file" ] || { echo "left after dpkg -r: $file"; result=1; }; done
     exit "$result"
   ) 9>/tmp/kwartel-package-test.lock
   case $? in
-    0) tally="$(basename "$deb"): built, installed, same files as the build, removed" ;;
+    0) tally="$(basename "$deb"): $checked, installed, same files as the build, patched and sealed, removed" ;;
     2) tally="built, version $version; not installed over the machine's own" ;;
     *) status=1 ;;
   esac

@@ -1,7 +1,8 @@
 // The built program checks its own file: a copy with a changed byte of code
 // or data is refused with the warning; an unchanged copy is not, nor a copy
 // that strip or objcopy --strip-debug made, which converts the example to
-// the same files as the program as built.
+// the same files as the program as built; a copy that patchelf changed is
+// refused until kwartel-seal seals it again.
 
 #include <elf.h>
 #include <sys/wait.h>
@@ -163,21 +164,37 @@ TEST(PlatformSelfCheckE2E, UnchangedProgramAndBytesOutsideItsSegmentsPassTheChec
   }
 }
 
-// Every distribution strips the programs it packages: the stripped program
-// converts the example as the program as built does, byte for byte.
-TEST(PlatformSelfCheckE2E, AStrippedProgramConvertsTheExampleToTheSameFiles) {
-  const char* strippers[] = {"strip", "strip --strip-debug", "strip --strip-unneeded", "objcopy --strip-debug"};
-  auto convert = [](const std::string& program, const std::vector<std::string>& arguments, const std::string& keys,
-                    const std::string& output) {
-    test::TempFolder folder;
-    test::copyExamples(folder, {"ZEB0101.LST", "PTTBASIS.DAT"});
-    test::BinaryResult result = test::runBinary(program, arguments, folder.path(), keys);
-    EXPECT_EQ(result.exitCode, 0) << program << "\n" << result.err << result.out;
-    return std::make_pair(result.out, folder.read(output).value_or("(none)"));
-  };
-  const auto asBuilt = convert(KWARTEL_BINARY, {}, test::telixDialogue(), "TELIX.FON");
-  const auto reportAsBuilt = convert(KWARTEL_BINARY, {"EXPORT"}, test::reportDialogue(), "KWARTEL.TXT");
+// The screen and the file of a program's run on the example.
+std::pair<std::string, std::string> convert(const std::string& program, const std::vector<std::string>& arguments,
+                                            const std::string& keys, const std::string& output) {
+  test::TempFolder folder;
+  test::copyExamples(folder, {"ZEB0101.LST", "PTTBASIS.DAT"});
+  test::BinaryResult result = test::runBinary(program, arguments, folder.path(), keys);
+  EXPECT_EQ(result.exitCode, 0) << program << "\n" << result.err << result.out;
+  return std::make_pair(result.out, folder.read(output).value_or("(none)"));
+}
+
+// The program converts the example to the same screens and files as the
+// program as built: the phone directory and the report.
+void expectConvertsAsBuilt(const std::string& program) {
+  static const auto asBuilt = convert(KWARTEL_BINARY, {}, test::telixDialogue(), "TELIX.FON");
+  static const auto reportAsBuilt = convert(KWARTEL_BINARY, {"EXPORT"}, test::reportDialogue(), "KWARTEL.TXT");
   ASSERT_NE(asBuilt.second, "(none)");
+  EXPECT_EQ(convert(program, {}, test::telixDialogue(), "TELIX.FON"), asBuilt);
+  EXPECT_EQ(convert(program, {"EXPORT"}, test::reportDialogue(), "KWARTEL.TXT"), reportAsBuilt);
+}
+
+int runShell(const std::string& command) {
+  int status = std::system(command.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Every distribution strips the programs it packages (Debian's way drops
+// the .comment section too): the stripped program converts the example as
+// the program as built does, byte for byte.
+TEST(PlatformSelfCheckE2E, AStrippedProgramConvertsTheExampleToTheSameFiles) {
+  const char* strippers[] = {"strip", "strip --strip-debug", "strip --strip-unneeded", "objcopy --strip-debug",
+                             "strip --remove-section=.comment"};
   for (const char* stripper : strippers) {
     SCOPED_TRACE(stripper);
     test::TempFolder folder;
@@ -185,8 +202,31 @@ TEST(PlatformSelfCheckE2E, AStrippedProgramConvertsTheExampleToTheSameFiles) {
     std::filesystem::copy_file(KWARTEL_BINARY, stripped);
     std::string command = std::string(stripper) + " '" + stripped + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    EXPECT_EQ(convert(stripped, {}, test::telixDialogue(), "TELIX.FON"), asBuilt);
-    EXPECT_EQ(convert(stripped, {"EXPORT"}, test::reportDialogue(), "KWARTEL.TXT"), reportAsBuilt);
+    expectConvertsAsBuilt(stripped);
+  }
+}
+
+// Packagers who move the libraries patch the program file's dynamic
+// section, which is loaded: the check refuses the patched program, and
+// kwartel-seal seals it again, after which it converts as built.
+TEST(PlatformSelfCheckE2E, AProgramPatchedByPatchelfRunsAgainOnceSealedAgain) {
+  if (runShell("command -v patchelf >/dev/null") != 0) GTEST_SKIP() << "patchelf is not installed";
+  const std::string sealTool = (std::filesystem::path(KWARTEL_BINARY).parent_path() / "kwartel-seal").string();
+  const char* patches[] = {"--set-rpath /opt/kwartel/lib", "--force-rpath --set-rpath /opt/kwartel/lib:/usr/lib"};
+  for (const char* patch : patches) {
+    SCOPED_TRACE(patch);
+    test::TempFolder folder;
+    copyProgram(folder);
+    ASSERT_EQ(runShell("patchelf " + std::string(patch) + " '" + folder.file("kwartel") + "'"), 0);
+    Outcome refused = runCopy(folder);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.screen.find(warning), std::string::npos) << refused.screen;
+
+    ASSERT_EQ(runShell("'" + sealTool + "' '" + folder.file("kwartel") + "'"), 0);
+    Outcome sealed = runCopy(folder);
+    EXPECT_EQ(sealed.screen.find(warning), std::string::npos) << sealed.screen;
+    EXPECT_NE(sealed.screen.find("KWARTEL 4.00"), std::string::npos) << sealed.screen;
+    expectConvertsAsBuilt(folder.file("kwartel"));
   }
 }
 

@@ -1,5 +1,5 @@
 // One version everywhere: the project's in CMakeLists.txt, --version, the
-// manual page's header and the banner (the package takes the project's;
+// manual pages' headers and the banner (the package takes the project's;
 // scripts/test.sh checks the built package).
 
 #include <gtest/gtest.h>
@@ -33,6 +33,8 @@ TEST(ReleaseVersion, IsTheSameInTheProjectTheProgramTheManualPageAndTheBanner) {
   const std::string page = sourceBytes("doc/kwartel.1");
   const std::string header = after(page, "\n.TH KWARTEL 1 ", "\n");
   EXPECT_EQ(after(header, "\" \"kwartel ", "\""), project) << header;
+  const std::string sealHeader = after(sourceBytes("doc/kwartel-seal.1"), "\n.TH KWARTEL-SEAL 1 ", "\n");
+  EXPECT_EQ(after(sealHeader, "\" \"kwartel ", "\""), project) << sealHeader;
   EXPECT_EQ(std::string(bannerTitle).rfind("KWARTEL " + project + " ", 0), 0u) << bannerTitle;
 }
 
