@@ -6,7 +6,13 @@
 # checked variants' way, and the fuzz build is never installed.
 include(CheckPIESupported)
 
+option(KWARTEL_HARDEN "Build with the hardening of Debian's packages (not with the sanitizers)" ON)
+
 function(kwartel_harden)
+  if(NOT KWARTEL_HARDEN)
+    message(STATUS "Hardening: off (KWARTEL_HARDEN)")
+    return()
+  endif()
   if(KWARTEL_SANITIZE OR KWARTEL_THREAD_SANITIZE OR KWARTEL_FUZZ)
     message(STATUS "Hardening: off (a sanitized or fuzz build)")
     return()
