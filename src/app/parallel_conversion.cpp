@@ -4,10 +4,13 @@
 #include <charconv>
 #include <cstring>
 #include <exception>
+#include <new>
 
 #include "platform/ordered_work.h"
 
 namespace kwartel {
+
+void (*beforePieceForTests)(std::uint64_t start) = nullptr;
 
 namespace {
 
@@ -91,6 +94,21 @@ class Piece : public OrderedWork::Piece {
   }
 
   void run() override {
+    try {
+      read();
+    } catch (const std::bad_alloc&) {
+      result.records = EncodedRecords();
+      result.outOfMemory = true;
+    }
+  }
+
+  ListPiece result;
+  std::uint64_t start() const { return start_; }
+  std::uint64_t bytes() const { return end_ - start_; }
+
+ private:
+  void read() {
+    if (beforePieceForTests != nullptr) beforePieceForTests(start_);
     const Reading& r = reading_;
     auto file = std::make_unique<PieceOfList>(r.list, start_, end_);
     const PieceOfList& piece = *file;
@@ -116,10 +134,6 @@ class Piece : public OrderedWork::Piece {
     result.endsList = piece.endsList();
   }
 
-  ListPiece result;
-  std::uint64_t bytes() const { return end_ - start_; }
-
- private:
   const Reading& reading_;
   std::uint64_t start_, end_;
   std::uint64_t room_;
@@ -160,6 +174,8 @@ std::optional<std::uint64_t> readListInPieces(File& list, const std::string& nam
                                               const std::function<void()>& wait) {
   const Reading reading{list, name, lineEnd, kind, settings, baseAreas, output};
   OrderedWork work(how.threads, how.threads + 2);
+  // Not one thread to be had: the whole list is the run's.
+  if (work.threads() == 0) return 0;
   // The records' storage goes from piece to piece, so that it is allocated
   // (and its pages touched) once.
   std::vector<ListPiece> spare;
@@ -189,17 +205,28 @@ std::optional<std::uint64_t> readListInPieces(File& list, const std::string& nam
           rest = start;
           return nullptr;
         }
-        ListPiece storage;
-        if (!spare.empty()) {
-          storage = std::move(spare.back());
-          spare.pop_back();
+        try {
+          ListPiece storage;
+          if (!spare.empty()) {
+            storage = std::move(spare.back());
+            spare.pop_back();
+          }
+          auto piece = std::make_unique<Piece>(reading, start, *end, output.recordsLeft(), std::move(storage));
+          start = *end;
+          return piece;
+        } catch (const std::bad_alloc&) {
+          planning = false;
+          rest = start;
+          return nullptr;
         }
-        auto piece = std::make_unique<Piece>(reading, start, *end, output.recordsLeft(), std::move(storage));
-        start = *end;
-        return piece;
       },
       [&](OrderedWork::Piece& done) {
         ListPiece& piece = static_cast<Piece&>(done).result;
+        if (piece.outOfMemory) {
+          rest = static_cast<Piece&>(done).start();
+          planning = false;
+          return false;
+        }
         take(piece);
         listBytesTaken += static_cast<Piece&>(done).bytes();
         recordBytesTaken += piece.records.bytes.size();

@@ -68,7 +68,15 @@ struct ListPiece {
   EncodedRecords records;
   std::uint64_t bytes = 0;  // of the list, read
   bool endsList = false;    // a byte 26 or the data's end came within it
+  // The piece could not get the memory it needed: it gives nothing, and
+  // the list is read on the run's thread from its start.
+  bool outOfMemory = false;
 };
+
+// For the tests: when set, called on the thread that reads each piece, with
+// the piece's start, before it reads (a fault or a failed allocation made
+// there).
+extern void (*beforePieceForTests)(std::uint64_t start);
 
 // Reads `list` (`name` in messages), a list of `kind`, in pieces as
 // `how` says, from its start up to where no block start follows within
@@ -76,7 +84,10 @@ struct ListPiece {
 // piece to `take` in order. `wait` is called at least every 10 ms while
 // the calling thread waits for a piece. Gives the offset, at a block
 // start, from which the run reads the rest on its own thread; nullopt when
-// a piece ended the list. A read that fails throws as the reader on one
+// a piece ended the list. Where a thread cannot be started the pieces are
+// read by those that started; where none did, or a piece (or its planning)
+// cannot get its memory, the rest from there is left to the run's thread,
+// which then reads it as it reads a whole list, and ends as it would. A read that fails throws as the reader on one
 // thread does, in its turn. The records are made by `output`, which must be
 // open; it is asked how many more it takes (on the calling thread) as each
 // piece is planned.

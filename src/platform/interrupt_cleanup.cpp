@@ -22,8 +22,9 @@ constexpr int slotCount = 16;
 constexpr std::size_t pathCapacity = PATH_MAX;
 
 // A slot is filled while it is free, and only then marked in use: the
-// handler, which may come between any two steps of the program's one
-// thread, reads only slots in use, and never sees a path half written.
+// handler, which may come between any two steps of the run's thread (or
+// run on a worker thread that faults meanwhile), reads only slots in use,
+// and never sees a path half written.
 enum SlotState : int { freeSlot = 0, usedSlot = 1 };
 
 struct Slot {
@@ -252,6 +253,15 @@ void stopProcess() {
   // Continued.
   sigaction(SIGTSTP, &ours, nullptr);
   suspendRequested.store(false);
+}
+
+sigset_t asynchronousSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal :
+       {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGWINCH, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE, SIGCHLD, SIGCONT})
+    sigaddset(&set, signal);
+  return set;
 }
 
 void removeAllTemporaries() {

@@ -10,7 +10,9 @@
 // registered temporaries and re-raises the signal (or calls the handler that
 // was there before it): all async-signal-safe.
 // Everything it uses is prepared beforehand by the functions below, which are
-// not safe in a handler and are called from the program's one thread only.
+// not safe in a handler and are called from the run's own thread only (the
+// worker threads of a long list touch none of it); the handler may run on
+// any thread, on a worker's for a fault of its own.
 
 #include <signal.h>
 #include <termios.h>
@@ -43,6 +45,13 @@ void forgetTerminalRestore();
 // ignores stays ignored. SIGPIPE and SIGXFSZ are ignored, so that a closed
 // pipe and a file-size limit fail the write instead of ending the process.
 void installHandlers();
+
+// The signals that come from outside the thread (INT, TERM, HUP, QUIT,
+// TSTP, WINCH, ALRM, USR1, USR2, PIPE, CHLD, CONT), which the worker
+// threads block so that the run's own thread answers them; a fault a
+// thread makes itself (SEGV, BUS, FPE, ILL, ABRT) is not among them, and
+// its handler runs on the thread that made it.
+sigset_t asynchronousSignals();
 
 // Unlinks the registered temporaries now (used by the handler and by tests).
 void removeAllTemporaries();

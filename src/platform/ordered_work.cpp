@@ -10,8 +10,12 @@
 #include <deque>
 #include <exception>
 #include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "platform/interrupt_cleanup.h"
 
 namespace kwartel {
 
@@ -92,26 +96,34 @@ struct OrderedWork::Shared {
   }
 };
 
+bool (*OrderedWork::failsToStartForTests)(std::size_t worker) = nullptr;
+
 OrderedWork::OrderedWork(std::size_t threads, std::size_t window) : shared_(std::make_unique<Shared>()) {
   threads = std::max<std::size_t>(threads, 1);
   shared_->window = std::max(window, threads);
-  // The workers take no signals: an interrupt is the calling thread's to
-  // answer, as in a run on one thread.
-  sigset_t all, before;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &before);
+  // The workers take none of the signals that come from outside: an
+  // interrupt is the calling thread's to answer, as in a run on one thread.
+  // A fault of their own (SIGSEGV, SIGBUS and the like) they take, so that
+  // its handler restores the terminal and removes the temporary files.
+  const sigset_t asynchronous = interrupt::asynchronousSignals();
+  sigset_t before;
+  pthread_sigmask(SIG_BLOCK, &asynchronous, &before);
   try {
-    for (std::size_t i = 0; i < threads; ++i)
+    shared_->workers.reserve(threads);
+    for (std::size_t i = 0; i < threads; ++i) {
+      if (failsToStartForTests != nullptr && failsToStartForTests(i)) break;
       shared_->workers.emplace_back([shared = shared_.get()] { shared->work(); });
-  } catch (...) {
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    shared_->stop();
-    throw;
-  }
+    }
+  } catch (const std::system_error&) {
+    // No more threads (a limit of the process or of its memory): the work
+    // is done by those that started.
+  } catch (const std::bad_alloc&) {}
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 OrderedWork::~OrderedWork() { shared_->stop(); }
+
+std::size_t OrderedWork::threads() const { return shared_->workers.size(); }
 
 void OrderedWork::run(const std::function<std::unique_ptr<Piece>()>& plan, const std::function<bool(Piece&)>& take,
                       const std::function<void()>& wait) {
@@ -141,6 +153,17 @@ void OrderedWork::run(const std::function<std::unique_ptr<Piece>()>& plan, const
       {
         std::unique_lock lock(s.mutex);
         if (s.slots.empty()) return;
+        if (s.workers.empty() && !s.slots.front().started) {
+          // No worker: the piece is run here, in its turn.
+          Slot& front = s.slots.front();
+          front.started = true;
+          lock.unlock();
+          try {
+            front.piece->run();
+          } catch (...) { front.failure = std::current_exception(); }
+          lock.lock();
+          front.done = true;
+        }
         while (!s.slots.front().done) {
           if (s.pieceDone.wait_for(lock, waitStep, [&] { return s.slots.front().done; })) break;
           lock.unlock();

@@ -26,8 +26,10 @@ class OrderedWork {
     virtual void run() = 0;
   };
 
-  // `threads` workers (at least 1); at most `window` pieces (at least
-  // `threads`) planned and not yet taken.
+  // Up to `threads` workers; at most `window` pieces (at least `threads`)
+  // planned and not yet taken. A worker the system cannot start is done
+  // without: the work goes on with those that started, and with none the
+  // calling thread runs every piece itself, in order.
   OrderedWork(std::size_t threads, std::size_t window);
   ~OrderedWork();
   OrderedWork(const OrderedWork&) = delete;
@@ -40,6 +42,13 @@ class OrderedWork {
   // `take` returns false, no further piece is planned or taken.
   void run(const std::function<std::unique_ptr<Piece>()>& plan, const std::function<bool(Piece&)>& take,
            const std::function<void()>& wait);
+
+  // The workers that started.
+  std::size_t threads() const;
+
+  // For the tests: when set, asked before each worker is started (0, 1,
+  // ...); true makes that start fail as one the system refuses.
+  static bool (*failsToStartForTests)(std::size_t worker);
 
  private:
   struct Shared;

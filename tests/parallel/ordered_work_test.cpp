@@ -120,6 +120,30 @@ TEST(ParallelOrderedWork, WaitsInShortStepsAndAFailureWhileWaitingEndsTheWork) {
   EXPECT_LT(took, std::chrono::milliseconds(1000));
 }
 
+// A worker that cannot be started is done without; with none at all the
+// calling thread runs the pieces, each in its turn, failures included.
+std::size_t workersThatStart = 0;
+bool refuseBeyondTheFirst(std::size_t worker) { return worker >= workersThatStart; }
+
+TEST(ParallelOrderedWork, GoesOnWithTheWorkersThatStartedDownToNone) {
+  OrderedWork::failsToStartForTests = refuseBeyondTheFirst;
+  for (std::size_t started : {0u, 1u, 3u}) {
+    SCOPED_TRACE(std::to_string(started) + " of 8 started");
+    workersThatStart = started;
+    {
+      OrderedWork work(8, 10);
+      EXPECT_EQ(work.threads(), started);
+    }
+    SquaresRun run = runSquares(8, 10, 40);
+    EXPECT_EQ(run.taken, squares(40));
+    EXPECT_LE(run.most, std::max(1, static_cast<int>(started)));
+    std::vector<int> failed = squares(9);
+    failed.push_back(-1);
+    EXPECT_EQ(runSquares(8, 10, 40, 9).taken, failed);
+  }
+  OrderedWork::failsToStartForTests = nullptr;
+}
+
 TEST(ParallelOrderedWork, UsableCoresAreAtLeastOne) { EXPECT_GE(usableCores(), 1u); }
 
 }  // namespace

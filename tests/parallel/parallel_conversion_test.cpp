@@ -3,6 +3,12 @@
 // generated and hostile lists, pieces of a few bytes to megabytes, 1 to 8
 // threads. Built also with ThreadSanitizer (scripts/test.sh).
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <new>
 #include <random>
 
 #include "app/conversion_run.h"
@@ -10,9 +16,13 @@
 #include "console/scripted_backend.h"
 #include "output/telix_directory.h"
 #include "output/text_export.h"
+#include "platform/interrupt_cleanup.h"
+#include "platform/ordered_work.h"
+#include "platform/posix_file_system.h"
 #include "platform/program_end.h"
 #include "support/failing_file_system.h"
 #include "support/memory_file_system.h"
+#include "support/pty.h"
 #include "support/test_support.h"
 
 namespace kwartel {
@@ -325,6 +335,118 @@ TEST(ParallelConversion, AnInterruptEndsTheRunWhileThePiecesAreRead) {
     EXPECT_EQ(pieces.output, "<none>") << "at busy call " << at;
     EXPECT_EQ(pieces.names, std::vector<std::string>{"ZEB1.LST"}) << "at busy call " << at;
   }
+}
+
+// A thread that cannot be started, or a piece that cannot get its memory:
+// the run goes on with the threads it has, down to its own thread alone,
+// and ends exactly as on one thread.
+std::atomic<long> piecesBefore{0};
+std::atomic<long> failingPiece{-1};  // the piece numbered so fails; -1: none; -2: every piece
+
+void failThePiece(std::uint64_t) {
+  const long number = piecesBefore++;
+  if (failingPiece == -2 || number == failingPiece) throw std::bad_alloc();
+}
+
+std::size_t startingThreads = 0;  // the workers that may start
+bool refuseTheThread(std::size_t worker) { return worker >= startingThreads; }
+
+TEST(ParallelConversion, WithoutAThreadOrAPiecesMemoryTheRunEndsAsOnOneThread) {
+  const std::string list = generatedList(13, 3000);
+  struct Case {
+    const char* what;
+    std::size_t threadsThatStart;
+    long failing;
+  } cases[] = {
+      {"no thread starts", 0, -1},
+      {"one of eight starts", 1, -1},
+      {"three of eight start", 3, -1},
+      {"the first piece's memory", 8, 0},
+      {"a later piece's memory", 8, 7},
+      {"every piece's memory", 8, -2},
+      {"two threads, a later piece's memory", 2, 5},
+  };
+  for (const Settings& settings : {settingsCases[0], settingsCases[1], settingsCases[4]}) {
+    const Outcome one = convert(list, settings, std::nullopt);
+    ASSERT_EQ(one.exitCode, 0) << one.message;
+    for (const Case& c : cases) {
+      startingThreads = c.threadsThatStart;
+      failingPiece = c.failing;
+      piecesBefore = 0;
+      OrderedWork::failsToStartForTests = refuseTheThread;
+      beforePieceForTests = failThePiece;
+      const Outcome pieces = convert(list, settings, PieceReading{8, 2048});
+      OrderedWork::failsToStartForTests = nullptr;
+      beforePieceForTests = nullptr;
+      expectSame(one, pieces, std::string(settings.what) + ", " + c.what);
+      if (c.failing != -1 && c.threadsThatStart > 0) {
+        EXPECT_GT(piecesBefore.load(), c.failing) << c.what << ": the failing piece was read";
+      }
+    }
+  }
+}
+
+// A fault on a worker thread (a piece that reads where nothing is) goes to
+// the handler there as on the run's thread: the terminal gets its bytes and
+// its modes back, no file of the run is left behind, and the process ends
+// of the fault.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KWARTEL_FAULT_BY_RAISE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KWARTEL_FAULT_BY_RAISE 1
+#endif
+#endif
+
+void faultInALaterPiece(std::uint64_t start) {
+  if (start == 0) return;  // the run is under way: records made, a file open
+#ifdef KWARTEL_FAULT_BY_RAISE
+  // The sanitizers take a real fault for their own report.
+  ::raise(SIGSEGV);
+#else
+  *static_cast<volatile int*>(nullptr) = 1;
+#endif
+}
+
+TEST(ParallelConversion, AFaultOnAWorkerRestoresTheTerminalAndRemovesTheFiles) {
+  const std::string restoreBytes = "\x1b[m\x1b[?25h RESTORE";
+  test::Pty pty;
+  ASSERT_TRUE(pty.ok());
+  termios shell{};
+  ASSERT_EQ(::tcgetattr(pty.slave(), &shell), 0);
+  test::TempFolder folder;
+  folder.write("ZEB1.LST", generatedList(14, 3000));
+  pid_t child = ::fork();
+  if (child == 0) {
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    termios program = shell;
+    ::cfmakeraw(&program);
+    interrupt::prepareTerminalRestore(pty.slave(), shell, restoreBytes);
+    if (::tcsetattr(pty.slave(), TCSANOW, &program) != 0) ::_exit(100);
+    interrupt::installHandlers();
+    PosixFileSystem files(folder.path());
+    ScriptedBackend backend("");
+    Console console(backend);
+    RunState state(console, files);
+    state.listFile = "ZEB1.LST";
+    state.settings.outputMode = OutputMode::textExport;
+    state.settings.typedAreaCode = "020";
+    beforePieceForTests = faultInALaterPiece;
+    try {
+      runConversion(state, PieceReading{4, 4096});
+    } catch (...) { ::_exit(101); }
+    ::_exit(102);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  termios after{};
+  ASSERT_EQ(::tcgetattr(pty.slave(), &after), 0);
+  EXPECT_TRUE(test::sameModes(after, shell));
+  EXPECT_EQ(pty.read(0), restoreBytes);
+  EXPECT_EQ(folder.names(), std::vector<std::string>{"ZEB1.LST"});
 }
 
 }  // namespace
