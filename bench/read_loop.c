@@ -1,8 +1,8 @@
 /* The floor of the speed figures: a plain read() loop over a file with a
- * 64 KiB buffer, the bytes summed so that the loop cannot be left out.
- * A program that must look at every byte of the list cannot be faster.
+ * 64 KiB buffer, which does nothing with the bytes. A program that must
+ * read every byte of the list cannot be faster.
  *
- *   read_loop FILE     prints the number of bytes and their sum
+ *   read_loop FILE     prints the number of bytes read
  */
 #include <fcntl.h>
 #include <stdio.h>
@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
   static unsigned char buffer[64 * 1024];
-  unsigned long long bytes = 0, sum = 0;
+  unsigned long long bytes = 0;
   int fd;
   if (argc != 2) {
     fprintf(stderr, "usage: read_loop FILE\n");
@@ -29,9 +29,8 @@ int main(int argc, char** argv) {
     }
     if (got == 0) break;
     bytes += (unsigned long long)got;
-    for (ssize_t i = 0; i < got; ++i) sum += buffer[i];
   }
   close(fd);
-  printf("%llu bytes, sum %llu\n", bytes, sum);
+  printf("%llu bytes\n", bytes);
   return 0;
 }
