@@ -118,59 +118,94 @@ std::uint64_t SyncTermSectionNames::fingerprint(std::string_view name) {
   return h != 0 ? h : 1;  // 0 marks an empty slot
 }
 
-template <typename Value>
-SyncTermSectionNames::Table<Value>::Table() : parts_(std::size_t{1} << partBits) {}
+SyncTermSectionNames::SyncTermSectionNames() = default;
 
-template <typename Value>
-const Value* SyncTermSectionNames::Table<Value>::find(std::uint64_t print) const {
+namespace {
+
+// Where a fingerprint's probing starts among `size` slots.
+std::size_t home(std::uint64_t print, std::size_t size) { return ((print & 0xFFFFFFFFu) * size) >> 32; }
+
+}  // namespace
+
+template <typename Slot>
+SyncTermSectionNames::Table<Slot>::Table() : parts_(std::size_t{1} << partBits) {}
+
+template <typename Slot>
+const Slot* SyncTermSectionNames::Table<Slot>::find(std::uint64_t print) const {
   const Part& part = parts_[print >> (64 - partBits)];
   const std::size_t size = part.slots.size();
   if (size == 0) return nullptr;
-  for (std::size_t i = ((print & 0xFFFFFFFFu) * size) >> 32;;) {
+  for (std::size_t i = home(print, size);;) {
     const Slot& slot = part.slots[i];
-    if (slot.print == print) return &slot.value;
-    if (slot.print == 0) return nullptr;
+    const std::uint64_t there = slot.print();
+    if (there == print) return &slot;
+    if (there == 0) return nullptr;
     if (++i == size) i = 0;
   }
 }
 
-template <typename Value>
-Value& SyncTermSectionNames::Table<Value>::insert(std::uint64_t print) {
+template <typename Slot>
+Slot& SyncTermSectionNames::Table<Slot>::insert(std::uint64_t print) {
   Part& part = parts_[print >> (64 - partBits)];
-  // At most four fifths full; a third more room each time.
+  // At most four fifths full; half as much room again each time.
   if ((part.count + 1) * 5 > part.slots.size() * 4) grow(part);
   const std::size_t size = part.slots.size();
-  for (std::size_t i = ((print & 0xFFFFFFFFu) * size) >> 32;;) {
+  for (std::size_t i = home(print, size);;) {
     Slot& slot = part.slots[i];
-    if (slot.print == print) return slot.value;
-    if (slot.print == 0) {
-      slot.print = print;
+    const std::uint64_t there = slot.print();
+    if (there == print) return slot;
+    if (there == 0) {
+      slot.setPrint(print);
       ++part.count;
-      return slot.value;
+      return slot;
     }
     if (++i == size) i = 0;
   }
 }
 
-template <typename Value>
-void SyncTermSectionNames::Table<Value>::grow(Part& part) {
+template <typename Slot>
+void SyncTermSectionNames::Table<Slot>::grow(Part& part) {
   std::vector<Slot> slots(std::max<std::size_t>(16, part.slots.size() + part.slots.size() / 2));
   const std::size_t size = slots.size();
   for (const Slot& old : part.slots) {
-    if (old.print == 0) continue;
-    std::size_t i = ((old.print & 0xFFFFFFFFu) * size) >> 32;
-    while (slots[i].print != 0)
+    if (old.print() == 0) continue;
+    std::size_t i = home(old.print(), size);
+    while (slots[i].print() != 0)
       if (++i == size) i = 0;
     slots[i] = old;
   }
   part.slots = std::move(slots);
 }
 
-SyncTermSectionNames::SyncTermSectionNames() = default;
+template <typename Slot>
+void SyncTermSectionNames::Table<Slot>::erase(std::uint64_t print) {
+  Part& part = parts_[print >> (64 - partBits)];
+  const std::size_t size = part.slots.size();
+  if (size == 0) return;
+  std::size_t hole = home(print, size);
+  while (part.slots[hole].print() != print) {
+    if (part.slots[hole].print() == 0) return;
+    if (++hole == size) hole = 0;
+  }
+  // The slots after it move back into the hole, each that may stand
+  // there: no search may meet an empty slot before its print.
+  for (std::size_t i = hole;;) {
+    if (++i == size) i = 0;
+    const std::uint64_t there = part.slots[i].print();
+    if (there == 0) break;
+    const std::size_t start = home(there, size);
+    const bool staysAfterHole = hole <= i ? hole < start && start <= i : hole < start || start <= i;
+    if (staysAfterHole) continue;
+    part.slots[hole] = part.slots[i];
+    hole = i;
+  }
+  part.slots[hole] = Slot{};
+  --part.count;
+}
 
 std::uint32_t SyncTermSectionNames::nextNumber(std::uint64_t base) const {
-  const std::uint32_t* next = next_.find(base);
-  return next != nullptr ? *next : 2;
+  const NumberSlot* slot = next_.find(base);
+  return slot != nullptr ? slot->next : 2;
 }
 
 // A name of the form "<base> (<n>)" whose whole base was kept was given out
@@ -179,8 +214,7 @@ bool SyncTermSectionNames::numberedBefore(std::string_view name) const {
   std::size_t open = 0;
   std::uint32_t n = 0;
   if (!numberedForm(name, open, n)) return false;
-  const std::uint64_t base = fingerprint(name.substr(0, open));
-  return taken(base) && nextNumber(base) > n;
+  return nextNumber(fingerprint(name.substr(0, open))) > n;  // only a name asked for again has gone past 2
 }
 
 std::string_view SyncTermSectionNames::take(std::string_view name, std::uint64_t print) {
@@ -190,13 +224,20 @@ std::string_view SyncTermSectionNames::take(std::string_view name, std::uint64_t
   std::size_t open = 0;
   std::uint32_t number = 0;
   if (numberedForm(name, open, number)) ++numberedNames_;
-  if (!taken(print)) {
-    const bool numbered = numberedBefore(name);
-    names_.insert(print);  // also as the keeper of its own numbers
-    if (!numbered) return candidate_;
+  // A name asked for again moves to the names with numbers of their own:
+  // each name stands in one table.
+  if (next_.find(print) == nullptr) {
+    if (names_.find(print) != nullptr) {
+      names_.erase(print);
+    } else if (!numberedBefore(name)) {
+      names_.insert(print);
+      return candidate_;
+    }
+    // else a number given out before: the name is taken, and keeps its
+    // own numbers from here on
   }
-  std::uint32_t& next = next_.insert(print);
-  for (std::uint32_t n = std::max<std::uint32_t>(next, 2);; ++n) {
+  std::uint32_t& next = next_.insert(print).next;
+  for (std::uint32_t n = next;; ++n) {
     char digits[16];
     char* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
     const std::size_t suffix = static_cast<std::size_t>(end - digits) + 3;  // " (", ")"

@@ -43,43 +43,55 @@ class SyncTermSectionNames {
   std::string_view take(std::string_view name) { return take(name, fingerprint(name)); }
 
  private:
-  // A set of fingerprints, or a map from them to a number, as open
-  // addressing in many small tables: each grows on its own, so growing
+  // Names are remembered as their fingerprints, not their bytes, in open
+  // addressing over many small tables: each grows on its own, so growing
   // never holds an old table of all names beside its new one.
-  template <typename Value>
+  template <typename Slot>
   class Table {
    public:
     Table();
-    // The value of `print`, or nullptr.
-    const Value* find(std::uint64_t print) const;
-    Value& insert(std::uint64_t print);
+    // The slot of `print`, or nullptr.
+    const Slot* find(std::uint64_t print) const;
+    Slot& insert(std::uint64_t print);
+    void erase(std::uint64_t print);
 
    private:
-    struct Slot {
-      std::uint64_t print = 0;  // 0: empty
-      [[no_unique_address]] Value value{};
-    };
     struct Part {
       std::vector<Slot> slots;
       std::size_t count = 0;
     };
     static constexpr unsigned partBits = 6;
-    void grow(Part& part);
+    static void grow(Part& part);
     std::vector<Part> parts_;
   };
-  struct Nothing {};
+  struct NameSlot {
+    std::uint64_t bits = 0;  // the fingerprint; 0: empty
+    std::uint64_t print() const { return bits; }
+    void setPrint(std::uint64_t print) { bits = print; }
+  };
+  // Twelve bytes, not sixteen: the fingerprint in two halves.
+  struct NumberSlot {
+    std::uint32_t low = 0, high = 0;
+    std::uint32_t next = 2;
+    std::uint64_t print() const { return std::uint64_t{high} << 32 | low; }
+    void setPrint(std::uint64_t print) {
+      low = static_cast<std::uint32_t>(print);
+      high = static_cast<std::uint32_t>(print >> 32);
+    }
+  };
 
-  bool taken(std::uint64_t print) const { return names_.find(print) != nullptr; }
+  bool taken(std::uint64_t print) const { return names_.find(print) != nullptr || next_.find(print) != nullptr; }
   bool numberedBefore(std::string_view name) const;
   std::uint32_t nextNumber(std::uint64_t base) const;
 
-  // The fingerprint of every name given out but those a base's next
-  // number tells (its numbered names with the whole base), and of the
-  // names the list asked for.
-  Table<Nothing> names_;
-  // The n to try first for each name asked for more than once (every
-  // smaller one was taken when it was last asked, and names only add up).
-  Table<std::uint32_t> next_;
+  // Every name given out but those a base's next number tells (its
+  // numbered names with the whole base), and every name the list asked
+  // for: 8 bytes a name, in one of the two tables. Those asked for more
+  // than once stand in next_, with the n to try first when they come again
+  // (every smaller one was taken when it was last asked, and names only add
+  // up); the others in names_.
+  Table<NameSlot> names_;
+  Table<NumberSlot> next_;
   std::size_t numberedNames_ = 0;  // names asked for that look like "<base> (<n>)"
   std::string candidate_;
 };
