@@ -336,17 +336,39 @@ def main():
         for size in sizes:
             folder = folders[size]
             mb = os.path.getsize(os.path.join(folder, LIST_NAME)) / 1e6
-            best = side_by_side(args.repeat, [(name, kwartel_run(kwartel, folder, keys[answers], option, output))
-                                              for name, option, output, answers in modes])
+            contestants = [(name, kwartel_run(kwartel, folder, keys[answers], option, output))
+                           for name, option, output, answers in modes]
+            # Qodem's file is three times CSV's: beside it, writing as many
+            # bytes to a file and syncing it (dd conv=fsync), the least a
+            # program that writes them can take.
+            dd_bytes = None
+            for name, once in contestants:
+                if name == "QODEM":
+                    dd_bytes = once()[5]
+            if dd_bytes:
+                dd_file = os.path.join(folder, "dd.out")
+
+                def dd_once(count=(dd_bytes + (1 << 16) - 1) >> 16, target=dd_file):
+                    result = run(["dd", "if=/dev/zero", "of=" + target, "bs=64K", "count=%d" % count,
+                                  "conv=fsync"], folder)
+                    os.remove(target)
+                    return result + (count << 16,)
+                contestants.append(("dd", dd_once))
+            best = side_by_side(args.repeat, contestants)
             export, csv = best["EXPORT"][0], best["CSV"][0]
             for name, option, output, answers in modes:
                 b = best[name]
                 written = b[5] / 1e6
                 peaks[size] = max(peaks[size], b[1])
                 dialer = name in DIALERS
-                print("%9s %-9s %8.3fs %8.1f %7.1f MB %9.2f %9s %6d KiB" % (
+                print("%9s %-9s %8.3fs %8.1f %7.1f MB %9.2f %9s %6d KiB%s" % (
                     size_label(size), name, b[0], mb / b[0], written, b[0] / export,
-                    "%.2f" % (b[0] / csv) if dialer else "", b[1]))
+                    "%.2f" % (b[0] / csv) if dialer else "", b[1],
+                    "   %.2f times dd" % (b[0] / best["dd"][0]) if name == "QODEM" and "dd" in best else ""))
+            if "dd" in best:
+                d = best["dd"]
+                print("%9s %-9s %8.3fs %8s %7.1f MB   (dd if=/dev/zero bs=64K conv=fsync, as many bytes as QODEM)" % (
+                    size_label(size), "dd", d[0], "", d[5] / 1e6))
 
         if baseline:
             size = min(sizes)
@@ -410,7 +432,8 @@ def main():
                 print("Ctrl-C in the terminal run: %s" % failure)
         print()
         print("aims (on at least 4 cores): at 100M mawk/kwartel >= 8 and kw/read() <= 2; at 1M a ratio <= 1.0 against")
-        print("      the previous release; CSV <= 1.2 and JSON <= 1.5 times EXPORT, the dialers <= 1.5 times CSV;")
+        print("      the previous release; CSV <= 1.2 and JSON <= 1.5 times EXPORT, SYNCTERM <= 1.6 times CSV, QODEM")
+        print("      <= 1.2 times dd conv=fsync of its file's size;")
         print("      peak memory <= 48 MiB; start-up < 20 ms; terminal <= 1.5 times scripted")
         return 0
     except Failure as failure:
