@@ -89,6 +89,7 @@ Files:
   KWARTEL.TXT   the report (code page 437, CR LF line ends)
   KWARTEL.CSV, KWARTEL.JSON  the data of CSV and JSON (UTF-8)
   syncterm.lst  SyncTERM's dialling list; open it with syncterm -bsyncterm.lst
+                (SyncTERM reads 100000 BBSes at most: the summary warns)
   fonebook.txt  Qodem's phone book; L in Qodem's phone book (Alt-D) loads it
   PTTBASIS.NEW  the editor's result; rename it to PTTBASIS.DAT yourself
 An output is written beside the old file and takes its place only when it is
