@@ -1,7 +1,8 @@
 // The BBS list through the entry reader and the selection rules, under
 // settings taken from the front of the input; the rest of the input is the
 // list. It is read through the real file layer, as a run reads it, a block
-// at a time, each block's entry read by processEntry.
+// at a time by the reader of the kind its content tells, each block judged
+// as a run judges it.
 // Every selected entry is also turned into its phone directory record, or
 // into its CSV row and JSON object, which must be well-formed UTF-8 without
 // a control character (the row's own CR LF apart).
@@ -14,6 +15,7 @@
 #include "fuzz_support.h"
 #include "list/line_speeds.h"
 #include "list/list_blocks.h"
+#include "list/list_format.h"
 #include "list/process_entry.h"
 #include "list/run_state.h"
 #include "output/data_encoding.h"
@@ -117,19 +119,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   DosTextReader list(std::move(file), state.listFile);
   upperCaseInPlace(state.settings.keyword);
 
-  if (telix) {
-    // The Telix run's two entries from no line, before the first line is read.
-    ListBlock noLine;
-    noLine.lineCount = 1;
-    for (int k = 0; k < 2; ++k) state.counters += processEntry(state.settings, state.baseAreas, noLine).counts;
-  }
-  ListBlockReader blocks(list, console);
+  // Each of the three readers, as the list's content tells its kind.
+  const std::string_view bytes(reinterpret_cast<const char*>(in.rest()), in.restSize());
+  std::unique_ptr<ListReader> blocks = listReaderFor(listKindOf(bytes.substr(0, listKindBytes)), list, false);
   ListBlock block;
-  while (blocks.next(block)) {
-    const EntryVerdict verdict = processEntry(state.settings, state.baseAreas, block);
+  while (blocks->next(block)) {
+    const EntryVerdict verdict = judgeBlock(state.settings, state.baseAreas, block);
     state.counters += verdict.counts;
+    if (!verdict.goesOut()) continue;
     const BbsEntry& entry = verdict.entry;
-    if (!block.ended || !entry.selected || entry.name.empty()) continue;
     if (telix) {
       auto record = composeDirectoryEntry(state.settings, entry);
       (void)record;

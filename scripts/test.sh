@@ -254,7 +254,7 @@ package_pass() {
     return 0
   fi
   local sudo="" status=0 version deb
-  version=$("$root/build/kwartel" --version | sed 's/^kwartel //')
+  version=$("$root/build/kwartel" --version | sed -n "1s/^kwartel //p")
   deb=$root/build/kwartel_${version}_$(dpkg --print-architecture).deb
   rm -f "$deb"
   local log
