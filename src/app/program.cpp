@@ -187,6 +187,10 @@ int runProgram(ProgramContext& context) {
   };
   try {
     startUp(context, state, *commandLine);
+  } catch (const AbortedRun& aborted) {
+    try {
+      abortRun(context.console, aborted.end);
+    } catch (const ProgramEnd& programEnd) { return end(programEnd.message, programEnd.exitCode); }
   } catch (const ProgramEnd& programEnd) {
     return end(programEnd.message, programEnd.exitCode);
   } catch (const RuntimeError& error) { return end(error.message(), error.code); } catch (const std::exception& error) {

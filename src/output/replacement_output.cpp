@@ -1,6 +1,5 @@
 #include "output/replacement_output.h"
 
-#include "console/prompts.h"
 #include "platform/file_error.h"
 #include "platform/program_end.h"
 #include "platform/replacement_file.h"
@@ -13,7 +12,7 @@ std::unique_ptr<BufferedReplacement> openReplacement(RunState& state, const std:
   std::unique_ptr<ReplacementFile> file = ReplacementFile::create(state.files, path, status);
   if (!file) {
     if (words.abortCreating != nullptr)
-      abortRun(state.console, unusableInput(path, std::string(words.abortCreating) + ": " + status.reason));
+      throw AbortedRun{unusableInput(path, std::string(words.abortCreating) + ": " + status.reason)};
     throw fileError(FileAccess::writing, words.creating, path, status);
   }
   return std::make_unique<BufferedReplacement>(std::move(file));
@@ -26,8 +25,7 @@ void commitReplacement(RunState& state, BufferedReplacement& out, const Replacem
     return;
   }
   if (words.abortReplacing != nullptr && result.step == CommitStep::rename)
-    abortRun(state.console,
-             unusableInput(out.target(), std::string(words.abortReplacing) + ": " + result.status.reason));
+    throw AbortedRun{unusableInput(out.target(), std::string(words.abortReplacing) + ": " + result.status.reason)};
   throw fileError(FileAccess::writing, std::string(words.finishing) + " (" + commitStepName(result.step) + ")",
                   out.target(), result.status);
 }

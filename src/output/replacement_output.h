@@ -20,7 +20,7 @@ struct ReplacementWords {
   // "closing the report (rename)".
   const char* finishing;
   // When given, a file that cannot be made, or cannot take the old one's
-  // place, ends the run as the user's stop does (abortRun), not with a
+  // place, ends the run as the user's stop does (AbortedRun), not with a
   // run-time error, and standard error says this and the system's reason:
   // the phone directory has always done so.
   const char* abortCreating = nullptr;

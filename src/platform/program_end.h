@@ -49,6 +49,14 @@ inline ProgramEnd unusableInput(std::string_view file, std::string_view reason) 
   return ProgramEnd{exitUnusableInput, std::move(message)};
 }
 
+// A stop found where the screen is not at hand (an output that cannot be
+// made writes and asks nothing): the layer that leads the run shows it as
+// the user's stop is shown, "KWARTEL afgebroken." on a cleared work area,
+// and then ends with `end`.
+struct AbortedRun {
+  ProgramEnd end;
+};
+
 // A failed file operation that no routine handles: "Runtime error N: ...",
 // exit code N.
 struct RuntimeError {

@@ -279,15 +279,17 @@ TEST(OutputTelixDirectory, AMissingTelixFolderAbortsTheRunAndWritesNothing) {
     if (name == "KWARTEL_DRIVE_C") return run.folder.path();
     return std::nullopt;
   };
-  std::optional<ProgramEnd> end = test::endOf([&] {
+  std::optional<ProgramEnd> end;
+  try {
     TelixDirectoryWriter writer(run.state);
     writer.open();
-  });
+  } catch (const AbortedRun& aborted) { end = aborted.end; }
   ASSERT_TRUE(end);
   EXPECT_EQ(end->exitCode, exitUnusableInput);
   EXPECT_EQ(end->message, "kwartel: " + run.folder.path() +
                               "/GEENMAP/TELIX.FON: the phone directory cannot be created: No such file or directory");
-  EXPECT_EQ(screenRow(run.screen(), 6), "KWARTEL afgebroken.");
+  // The run shows the stop ("KWARTEL afgebroken."); the writer draws nothing.
+  for (int row = 1; row <= ScreenBuffer::rows; ++row) EXPECT_EQ(screenRow(run.screen(), row), "") << row;
   EXPECT_TRUE(run.folder.names().empty());
 }
 
@@ -336,14 +338,15 @@ TEST(OutputTelixDirectory, AFailureAtAnyStepLeavesTheOldFileAndNoTemporary) {
       EXPECT_TRUE(error.file.find("TELIX.FON") != std::string::npos || error.failed == "creating a file in the folder")
           << n << ": " << error.message();
       EXPECT_FALSE(error.reason.empty()) << n;
-    } catch (const ProgramEnd& end) {
+    } catch (const AbortedRun& aborted) {
+      const ProgramEnd& end = aborted.end;
       failed = true;
       ++aborts;
       // The file that cannot be made, or cannot take the old one's place.
       EXPECT_EQ(end.exitCode, exitUnusableInput) << n;
       EXPECT_EQ(end.message.rfind("kwartel: ", 0), 0u) << n << ": " << end.message;
       EXPECT_NE(end.message.find("TELIX.FON: the "), std::string::npos) << n << ": " << end.message;
-      EXPECT_EQ(screenRow(run.screen(), 6), "KWARTEL afgebroken.") << n;
+      EXPECT_EQ(screenRow(run.screen(), 6), "") << n << ": the run shows the stop, the writer draws nothing";
     }
     std::string now = *run.folder.read("TELIX.FON");
     if (failed && !afterTheMove) {
@@ -357,8 +360,8 @@ TEST(OutputTelixDirectory, AFailureAtAnyStepLeavesTheOldFileAndNoTemporary) {
     }
     EXPECT_EQ(run.folder.names(), std::vector<std::string>{"TELIX.FON"}) << "operation " << n;
   }
-  // Creating the file and moving it fail with abortRun; the writes, the
-  // sync and the close with a run-time error.
+  // Creating the file and moving it end as a stop (AbortedRun); the writes,
+  // the sync and the close with a run-time error.
   EXPECT_EQ(aborts, 2);
   EXPECT_GE(errors, 5);
 }

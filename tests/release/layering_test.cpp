@@ -4,7 +4,10 @@
 // base-area table). Inside list/ the entry parser stands above the rules it
 // calls, and they above the records they work on; the writers of output/
 // read those records only. list/ holds data and rules and draws nothing, so
-// it includes nothing of console/: the manual selection form is app/'s. The
+// it includes nothing of console/: the manual selection form is app/'s.
+// output/ writes and asks nothing, so of console/ it reads the glyph table
+// alone: the question about an existing file, and the stop when an output
+// cannot be made, are shown by app/. The
 // build links the layers as libraries, but an upward include links cleanly,
 // so this test reads every #include "..." of src/ and names each one that
 // points up or past its layer's reach.
@@ -59,6 +62,8 @@ std::vector<std::string> upwardIncludes(const std::vector<Include>& includes) {
     }
     if (from->first == "list" && to->first == "console")
       wrong.push_back(where + " reaches the console from list, which draws nothing");
+    if (from->first == "output" && to->first == "console" && include.target != "console/cp437.h")
+      wrong.push_back(where + " reaches the screen from output, which writes and asks nothing");
     if (from->first == "list" && to->first == "list" && listRank(include.target) > listRank(include.file))
       wrong.push_back(where + " points up within list");
     // The writers take the entry as the parser left it: they read the
@@ -145,6 +150,9 @@ TEST(ReleaseLayering, TheCheckNamesEveryKindOfUpwardInclude) {
       {"output up to the form", {"output/output_writer.h", "app/manual_selection.h", 1}, true},
       {"list down to the console", {"list/list_blocks.h", "console/console.h", 1}, true},
       {"list down to platform", {"list/list_layout.h", "platform/dos_text.h", 1}, false},
+      {"output down to the prompts", {"output/replacement_output.cpp", "console/prompts.h", 1}, true},
+      {"output down to the keys", {"output/telix_directory.cpp", "console/console.h", 1}, true},
+      {"output reads the glyph table", {"output/data_encoding.cpp", "console/cp437.h", 1}, false},
       {"app asks on the console", {"app/existing_file.cpp", "console/prompts.h", 1}, false},
       {"a folder that is no layer", {"app/main.cpp", "support/test_support.h", 1}, true},
       {"a file outside the layers", {"stray.cpp", "platform/dos_text.h", 1}, true},
