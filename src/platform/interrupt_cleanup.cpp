@@ -94,8 +94,18 @@ void restoreTerminal() {
   ::tcsetattr(restore.fd, TCSANOW, &restore.modes);
 }
 
+// Two threads can be in the handler at once: workers reading pieces of the
+// same list may fault together, or one faults while a signal from outside
+// is answered. The terminal's restoring bytes must reach it once, so the
+// first thread in does the undoing and ends the process, and any other
+// waits in the handler for that end (returning would only fault again).
+std::atomic<bool> handlerBusy{false};
+
 void onSignal(int signal, siginfo_t* info, void* context) {
   int savedErrno = errno;
+  if (handlerBusy.exchange(true)) {
+    for (;;) ::pause();
+  }
   restoreTerminal();
   removeAllTemporaries();
 
@@ -104,11 +114,13 @@ void onSignal(int signal, siginfo_t* info, void* context) {
     if (previous.sa_flags & SA_SIGINFO) {
       if (previous.sa_sigaction != nullptr) {
         previous.sa_sigaction(signal, info, context);
+        handlerBusy.store(false);
         errno = savedErrno;
         return;
       }
     } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
       previous.sa_handler(signal);
+      handlerBusy.store(false);
       errno = savedErrno;
       return;
     }
