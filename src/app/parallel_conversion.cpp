@@ -1,6 +1,7 @@
 #include "app/parallel_conversion.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cstring>
 #include <exception>
@@ -14,9 +15,13 @@ void (*beforePieceForTests)(std::uint64_t start) = nullptr;
 
 namespace {
 
-// Measured (bench/README.md): below this a list is read faster on one
-// thread than the threads take to start and hand over.
-constexpr std::uint64_t smallestListInPieces = 8 << 20;
+// Measured (bench/README.md), interleaved runs on 2, 4 and 15 cores: a
+// list of 10 MB gains at most a sixth of its time in pieces, for 1.3 to 2.8
+// times the processor time, and the report of it on 2 cores takes longer;
+// from 20 MB the pieces gain a fifth and more on 2 cores already. So a
+// list is read in pieces from 16 MiB, on every core up to mostThreads, and
+// on one thread below that or on a single core.
+constexpr std::uint64_t smallestListInPieces = 16 << 20;
 // Pieces this long at most: few enough hand-overs. Shorter where the
 // records are dense: the pieces in hand hold their records until they are
 // written, and each is kept to about this many bytes of them.
@@ -82,6 +87,10 @@ struct Reading {
   const ConversionSettings& settings;
   const BaseAreaTable& baseAreas;
   const OutputWriter& output;
+  // Set on the run's thread once the output takes no more records: every
+  // piece still being read lies after those taken, so none of its entries
+  // can go into the file any more.
+  std::atomic<bool> outputFull{false};
 };
 
 class Piece : public OrderedWork::Piece {
@@ -123,7 +132,7 @@ class Piece : public OrderedWork::Piece {
     while (blocks->next(block)) {
       const EntryVerdict verdict = judgeBlock(r.settings, r.baseAreas, block);
       counts += verdict.counts;
-      if (!verdict.goesOut() || made == room_) continue;
+      if (!verdict.goesOut() || made == room_ || r.outputFull.load(std::memory_order_relaxed)) continue;
       r.output.encode(verdict.entry, records.bytes);
       records.ends.push_back(static_cast<std::uint32_t>(records.bytes.size()));
       ++made;
@@ -172,7 +181,7 @@ std::optional<std::uint64_t> readListInPieces(File& list, const std::string& nam
                                               const OutputWriter& output, const PieceReading& how,
                                               const std::function<void(ListPiece&)>& take,
                                               const std::function<void()>& wait) {
-  const Reading reading{list, name, lineEnd, kind, settings, baseAreas, output};
+  Reading reading{list, name, lineEnd, kind, settings, baseAreas, output};
   OrderedWork work(how.threads, how.threads + 2);
   // Not one thread to be had: the whole list is the run's.
   if (work.threads() == 0) return 0;
@@ -228,6 +237,7 @@ std::optional<std::uint64_t> readListInPieces(File& list, const std::string& nam
           return false;
         }
         take(piece);
+        if (output.recordsLeft() == 0) reading.outputFull.store(true, std::memory_order_relaxed);
         listBytesTaken += static_cast<Piece&>(done).bytes();
         recordBytesTaken += piece.records.bytes.size();
         // Read before the piece's buffers go back to the spares.

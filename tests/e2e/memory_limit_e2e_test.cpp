@@ -22,10 +22,10 @@ namespace {
 #endif
 #endif
 
-// About 12 MB of blocks, long enough to be read in pieces.
+// About 20 MB of blocks, long enough to be read in pieces.
 std::string longList() {
   std::string list = "ZEB-LIJST\r\n\r\n";
-  for (int i = 0; list.size() < (12u << 20); ++i) {
+  for (int i = 0; list.size() < (20u << 20); ++i) {
     list += test::entryLine("BBS " + std::to_string(i), i % 5 == 0 ? '+' : ' ', "020-" + std::to_string(1000000 + i),
                             i % 2 ? "1294" : "12");
     list += "\r\n" + test::description("Fido en files " + std::to_string(i)) + "\r\n\r\n";
@@ -61,7 +61,7 @@ TEST(MemoryLimitE2e, ALongListUnderUlimitEndsAsOnOneThread) {
   }
   const Ending one = runUnder(folder, "", {"KWARTEL_THREADS=1"});
   ASSERT_EQ(one.result.exitCode, 0) << one.result.err;
-  ASSERT_GT(one.output.size(), 20u << 20);
+  ASSERT_GT(one.output.size(), 30u << 20);
   for (const char* limit : {"40000", "60000", "80000"}) {
     SCOPED_TRACE(std::string("ulimit -v ") + limit);
     const Ending limited = runUnder(folder, limit, {});

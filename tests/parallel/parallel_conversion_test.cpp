@@ -337,6 +337,91 @@ TEST(ParallelConversion, AnInterruptEndsTheRunWhileThePiecesAreRead) {
   }
 }
 
+// Threads only where they gain (bench/README.md): a list from 16 MiB, on
+// every usable core up to 8, KWARTEL_THREADS lowering it; one thread for a
+// shorter list, the manual form, or a single thread allowed.
+TEST(ParallelConversion, ALongListIsReadInPiecesAShortOneOnOneThread) {
+  test::MemoryFileSystem memory;
+  memory.write("ZEB1.LST", "Kop\r\n\r\n");
+  IoStatus status;
+  std::unique_ptr<File> file = memory.open("ZEB1.LST", OpenMode::read, status);
+  ASSERT_TRUE(status.ok() && file->canReadAt());
+  const std::size_t cores = std::min<std::size_t>(usableCores(), 8);
+  ConversionSettings byHand;
+  byHand.manualSelection = true;
+  struct Case {
+    const char* what;
+    std::uint64_t bytes;
+    const ConversionSettings* settings;
+    std::optional<std::string> allowed;
+    std::size_t threads;  // 0: one thread
+  } cases[] = {
+      {"10 MB", 10'000'000, nullptr, std::nullopt, 0},
+      {"just under 16 MiB", (16u << 20) - 1, nullptr, std::nullopt, 0},
+      {"16 MiB", 16u << 20, nullptr, std::nullopt, cores},
+      {"100 MB", 100'000'000, nullptr, std::nullopt, cores},
+      {"100 MB, two threads allowed", 100'000'000, nullptr, "2", std::min<std::size_t>(cores, 2)},
+      {"100 MB, one thread allowed", 100'000'000, nullptr, "1", 0},
+      {"100 MB, no number", 100'000'000, nullptr, "veel", cores},
+      {"100 MB, the manual form", 100'000'000, &byHand, std::nullopt, 0},
+  };
+  const ConversionSettings plain{};
+  for (const Case& c : cases) {
+    const std::optional<PieceReading> how =
+        pieceReadingFor(c.bytes, c.settings ? *c.settings : plain, *file, c.allowed);
+    const std::size_t expected = c.threads < 2 ? 0 : c.threads;
+    EXPECT_EQ(how ? how->threads : 0, expected) << c.what;
+  }
+}
+
+// An output that holds no more records (Telix's directory at 65,535) gets
+// no work done for the entries after them: the pieces make their records
+// only while the output takes them, and the counts stay exact.
+TEST(ParallelConversion, NoRecordIsMadeForAnEntryNoFileCanHold) {
+  class TakesAThousand : public OutputWriter {
+   public:
+    void open() override {}
+    void encode(const BbsEntry& entry, std::string& record) const override {
+      ++encoded;
+      record.append(entry.name.view());
+    }
+    bool writeEncoded(std::string_view) override {
+      if (written == 1000) return false;
+      ++written;
+      return true;
+    }
+    std::uint64_t recordsLeft() const override { return 1000 - written; }
+    void finish() override {}
+    mutable std::atomic<long> encoded{0};
+    std::uint64_t written = 0;
+  } output;
+  std::string list = "Kop\r\n\r\n";
+  for (int i = 0; i < 100000; ++i)
+    list += test::entryLine("BBS " + std::to_string(i), ' ', "020-123", "1") + "\r\n\r\n";
+  test::MemoryFileSystem memory;
+  memory.write("ZEB1.LST", list);
+  IoStatus status;
+  std::unique_ptr<File> file = memory.open("ZEB1.LST", OpenMode::read, status);
+  ASSERT_TRUE(status.ok());
+  ConversionSettings settings;
+  BaseAreaTable baseAreas;
+  std::uint64_t counted = 0, records = 0;
+  const PieceReading how{8, 4096};
+  readListInPieces(
+      *file, "ZEB1.LST", LineEnd::carriageReturn, ListKind::zeb, settings, baseAreas, output, how,
+      [&](ListPiece& piece) {
+        counted += piece.counts.totalCount;
+        piece.records.forEach([&](std::string_view record) { records += output.writeEncoded(record); });
+      },
+      [] {});
+  // The pieces end a few blocks before the list does; the run reads those.
+  EXPECT_GT(counted, 99000u);
+  EXPECT_EQ(records, 1000u);
+  // At most the pieces in hand when the output filled (threads + 2 of
+  // them, 4 KiB of entries of 34 bytes each) made records past it.
+  EXPECT_LE(output.encoded.load(), 1000 + 10 * 150) << "of 100000 entries";
+}
+
 // A thread that cannot be started, or a piece that cannot get its memory:
 // the run goes on with the threads it has, down to its own thread alone,
 // and ends exactly as on one thread.
