@@ -16,7 +16,7 @@ constexpr std::string_view jsonEntrySeparator = ",\r\n";
 }  // namespace
 
 void CsvExportWriter::open() {
-  file_.open();
+  ExportWriter::open();
   std::string header;
   appendCsvHeader(header);
   file_.put(header);
@@ -26,17 +26,8 @@ void CsvExportWriter::encode(const BbsEntry& entry, std::string& record) const {
   appendCsvRecord(record, dataRecordOf(entry));
 }
 
-bool CsvExportWriter::writeEncoded(std::string_view record) {
-  // Straight into the output's buffer: the record was made on another
-  // thread and is copied once.
-  file_.put(record);
-  return true;
-}
-
-void CsvExportWriter::finish() { file_.commit(); }
-
 void JsonExportWriter::open() {
-  file_.open();
+  ExportWriter::open();
   std::string opening = "{\"list\": ";
   appendJsonFileName(opening, state_.listFile);
   opening += ", \"entries\": [";
@@ -64,7 +55,7 @@ void JsonExportWriter::finish() {
   closing += "]}";
   closing += jsonLineEnd;
   file_.put(closing);
-  file_.commit();
+  ExportWriter::finish();
 }
 
 }  // namespace kwartel

@@ -16,25 +16,20 @@ inline constexpr const char* jsonExportFileName = "KWARTEL.JSON";
 
 // Opening creates the replacement of the file with the header row; each
 // entry is a row; finishing puts the file in the old one's place.
-class CsvExportWriter final : public OutputWriter {
+class CsvExportWriter final : public ExportWriter {
  public:
-  explicit CsvExportWriter(RunState& state) : file_(state, csvExportFileName) {}
+  explicit CsvExportWriter(RunState& state) : ExportWriter(state, csvExportFileName) {}
 
   void open() override;
   void encode(const BbsEntry& entry, std::string& record) const override;
-  bool writeEncoded(std::string_view record) override;
-  void finish() override;
-
- private:
-  ExportFile file_;
 };
 
 // Opening creates the replacement of the file with the document's opening,
 // which names the list; each entry is an object on a line of its own;
 // finishing closes the document and puts the file in the old one's place.
-class JsonExportWriter final : public OutputWriter {
+class JsonExportWriter final : public ExportWriter {
  public:
-  explicit JsonExportWriter(RunState& state) : state_(state), file_(state, jsonExportFileName) {}
+  explicit JsonExportWriter(RunState& state) : ExportWriter(state, jsonExportFileName), state_(state) {}
 
   void open() override;
   void encode(const BbsEntry& entry, std::string& record) const override;
@@ -44,7 +39,6 @@ class JsonExportWriter final : public OutputWriter {
  private:
   std::string_view separator();
   RunState& state_;
-  ExportFile file_;
   bool first_ = true;
 };
 

@@ -10,6 +10,7 @@
 
 #include "list/run_state.h"
 #include "output/buffered_replacement.h"
+#include "output/output_writer.h"
 
 namespace kwartel {
 
@@ -39,6 +40,23 @@ class ExportFile {
   RunState& state_;
   const char* fileName_;
   std::unique_ptr<BufferedReplacement> out_;
+};
+
+// A writer of such a file: opening creates the replacement, each record is
+// appended as it was made, finishing puts the file in the old one's place.
+// A writer adds what its file has around and between the records.
+class ExportWriter : public OutputWriter {
+ public:
+  void open() override { file_.open(); }
+  bool writeEncoded(std::string_view record) override {
+    file_.put(record);
+    return true;
+  }
+  void finish() override { file_.commit(); }
+
+ protected:
+  ExportWriter(RunState& state, const char* fileName) : file_(state, fileName) {}
+  ExportFile file_;
 };
 
 }  // namespace kwartel

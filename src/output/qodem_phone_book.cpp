@@ -109,7 +109,7 @@ void appendQodemEntry(std::string& out, const BbsEntry& entry) {
 }
 
 void QodemPhoneBookWriter::open() {
-  file_.open();
+  ExportWriter::open();
   std::string heading;
   appendQodemHeading(heading);
   file_.put(heading);
@@ -119,13 +119,12 @@ void QodemPhoneBookWriter::encode(const BbsEntry& entry, std::string& record) co
 
 bool QodemPhoneBookWriter::writeEncoded(std::string_view record) {
   any_ = true;
-  file_.put(record);
-  return true;
+  return ExportWriter::writeEncoded(record);
 }
 
 void QodemPhoneBookWriter::finish() {
   if (any_)
-    file_.commit();
+    ExportWriter::finish();
   else
     file_.discard();  // the temporary file goes, the old phone book stays
 }

@@ -31,9 +31,9 @@ long qodemBaud(long speed);
 // entry is a block; finishing puts the phone book in the old one's place.
 // Qodem cannot read a phone book without an entry: a selection of none
 // leaves the old fonebook.txt as it was.
-class QodemPhoneBookWriter final : public OutputWriter {
+class QodemPhoneBookWriter final : public ExportWriter {
  public:
-  explicit QodemPhoneBookWriter(RunState& state) : file_(state, qodemPhoneBookFileName) {}
+  explicit QodemPhoneBookWriter(RunState& state) : ExportWriter(state, qodemPhoneBookFileName) {}
 
   void open() override;
   void encode(const BbsEntry& entry, std::string& record) const override;
@@ -41,7 +41,6 @@ class QodemPhoneBookWriter final : public OutputWriter {
   void finish() override;
 
  private:
-  ExportFile file_;
   bool any_ = false;
 };
 

@@ -114,17 +114,14 @@ void appendSyncTermEntry(std::string& out, const BbsEntry& entry, SyncTermSectio
 // finishing puts the list in the old one's place. The keys, the name an
 // entry asks for and its fingerprint are made apart; the name is made
 // unique in list order, as the records are written.
-class SyncTermListWriter final : public OutputWriter {
+class SyncTermListWriter final : public ExportWriter {
  public:
-  explicit SyncTermListWriter(RunState& state) : file_(state, syncTermListFileName) {}
+  explicit SyncTermListWriter(RunState& state) : ExportWriter(state, syncTermListFileName) {}
 
-  void open() override { file_.open(); }
   void encode(const BbsEntry& entry, std::string& record) const override;
   bool writeEncoded(std::string_view record) override;
-  void finish() override { file_.commit(); }
 
  private:
-  ExportFile file_;
   SyncTermSectionNames names_;
   std::string piece_;
 };
