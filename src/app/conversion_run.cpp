@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "app/existing_file.h"
+#include "app/list_text.h"
 #include "app/manual_selection.h"
 #include "app/parallel_conversion.h"
 #include "console/prompts.h"
@@ -88,6 +89,7 @@ void openList(Conversion& run) {
   IoStatus status;
   auto file = state.files.open(state.listFile, OpenMode::read, status);
   if (!file) throw fileError(FileAccess::reading, "opening the BBS list failed", state.listFile, status);
+  file = readListAsItsContentSays(state, std::move(file));
   auto inSteps = std::make_unique<ListFileReadInSteps>(std::move(file), state.console);
   run.listFile = inSteps.get();
   run.list = std::make_unique<DosTextReader>(std::move(inSteps), state.listFile);
@@ -101,7 +103,7 @@ void prepare(Conversion& run) {
   if (run.kind.mode == OutputMode::telixDirectory) confirmDirectoryFile(state);
   clearWorkArea(console);
   console.setForeground(colour::lightGrey);
-  writeProgressHeading(console, run.kind, "ZEBlijst");
+  writeProgressHeading(console, run.kind, namesOf(state.listKind).heading);
   if (state.settings.manualSelection && !state.settings.offlineReport) drawManualFrame(state);
   console.setForeground(colour::yellow);
   run.output->open();
@@ -131,7 +133,7 @@ void writeQualifyingEntry(Conversion& run, const BbsEntry& entry) {
 void leaveManualSelection(Conversion& run) {
   Console& console = run.state.console;
   clearWorkArea(console);
-  writeProgressHeading(console, run.kind, "ZEB-lijst");
+  writeProgressHeading(console, run.kind, namesOf(run.state.listKind).afterManual);
   console.setForeground(colour::yellow);
 }
 
@@ -189,7 +191,7 @@ bool readInPieces(Conversion& run, const PieceReading& how) {
   IoStatus status;
   const LineEnd lineEnd = lineEndOfFile(file, status);
   if (!status.ok()) listReadFailed(state, status);
-  const std::optional<std::uint64_t> rest = readListInPieces(
+  const std::optional<ListStart> rest = readListInPieces(
       file, state.listFile, lineEnd, state.listKind, state.settings, state.baseAreas, *run.output, how,
       [&run](ListPiece& piece) {
         run.state.counters += piece.counts;
@@ -200,10 +202,10 @@ bool readInPieces(Conversion& run, const PieceReading& how) {
       },
       [&state] { state.console.busy(); });
   if (!rest) return true;
-  status = file.seek(*rest);
+  status = file.seek(rest->offset);
   if (!status.ok()) listReadFailed(state, status);
   DosTextReader tail(std::make_unique<BorrowedFile>(file), state.listFile, DosTextReader::defaultBufferSize, lineEnd);
-  const std::unique_ptr<ListReader> blocks = listReaderFor(state.listKind, tail, *rest > 0);
+  const std::unique_ptr<ListReader> blocks = listReaderFor(state.listKind, tail, rest->offset > 0, rest->place);
   return readBlocks(run, *blocks);
 }
 
@@ -212,6 +214,8 @@ bool readWholeList(Conversion& run, std::optional<PieceReading> how) {
   std::uint64_t bytes = 0;
   // The manual form asks on this thread, entry by entry: never in pieces.
   if (state.settings.manualSelection && !state.settings.offlineReport) how.reset();
+  // A list read in another code is read from its start to its end.
+  if (!run.listFile->canReadAt()) how.reset();
   if (!how && run.listFile->size(bytes).ok())
     how = pieceReadingFor(bytes, state.settings, *run.listFile,
                           state.environment ? state.environment("KWARTEL_THREADS") : std::nullopt);

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "list/list_format.h"
 #include "platform/dos_text.h"
+#include "platform/dos_text_reader.h"
 #include "platform/utf8.h"
 
 namespace kwartel {
@@ -162,6 +164,38 @@ class Utf8ListFile : public File {
 
 std::unique_ptr<File> utf8ListFile(std::unique_ptr<File> file) {
   return std::make_unique<Utf8ListFile>(std::move(file));
+}
+
+std::unique_ptr<File> readListAsItsContentSays(RunState& state, std::unique_ptr<File> file) {
+  IoStatus status;
+  auto check = [&] {
+    if (!status.ok()) throw lineReadFailure(state.listFile, status);
+  };
+  std::string first(listKindBytes, '\0');
+  std::size_t got = 0;
+  if (file->canReadAt()) {
+    status = file->readAt(0, first.data(), first.size(), got);
+    check();
+  } else {
+    while (got < first.size()) {
+      std::size_t more = 0;
+      status = file->read(first.data() + got, first.size() - got, more);
+      check();
+      if (more == 0) break;
+      got += more;
+    }
+    status = file->seek(0);
+    check();
+  }
+  first.resize(got);
+  state.listKind = listKindOf(first);
+  const bool utf8 = readsAsUtf8(*file, status);
+  check();
+  status = file->seek(0);
+  check();
+  if (!utf8) return file;
+  state.warnings.push_back("kwartel: " + state.listFile + " is read as UTF-8");
+  return utf8ListFile(std::move(file));
 }
 
 }  // namespace kwartel

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "list/run_state.h"
 #include "platform/file_system.h"
 
 namespace kwartel {
@@ -27,5 +28,11 @@ std::size_t appendCp437OfUtf8(std::string_view utf8, std::string& out, bool last
 // `file` read as UTF-8: what it reads is the code page 437 text. It reads
 // on from the position `file` stands at; it is never read at an offset.
 std::unique_ptr<File> utf8ListFile(std::unique_ptr<File> file);
+
+// The list `file` (state.listFile, opened and at its start) as its content
+// says it is read: its kind into state.listKind, and when it is UTF-8 the
+// file to read it through, with a line for standard error that says so.
+// A failed read throws as a failed read of the list does.
+std::unique_ptr<File> readListAsItsContentSays(RunState& state, std::unique_ptr<File> file);
 
 }  // namespace kwartel

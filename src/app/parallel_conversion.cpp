@@ -96,8 +96,8 @@ struct Reading {
 class Piece : public OrderedWork::Piece {
  public:
   // `room`: the records the output takes at most.
-  Piece(const Reading& reading, std::uint64_t start, std::uint64_t end, std::uint64_t room, ListPiece storage)
-      : reading_(reading), start_(start), end_(end), room_(room) {
+  Piece(const Reading& reading, const ListStart& start, std::uint64_t end, std::uint64_t room, ListPiece storage)
+      : reading_(reading), start_(start.offset), place_(start.place), end_(end), room_(room) {
     result.records = std::move(storage.records);
     result.records.clear();
   }
@@ -112,7 +112,7 @@ class Piece : public OrderedWork::Piece {
   }
 
   ListPiece result;
-  std::uint64_t start() const { return start_; }
+  ListStart start() const { return {start_, place_}; }
   std::uint64_t bytes() const { return end_ - start_; }
 
  private:
@@ -122,7 +122,7 @@ class Piece : public OrderedWork::Piece {
     auto file = std::make_unique<PieceOfList>(r.list, start_, end_);
     const PieceOfList& piece = *file;
     DosTextReader lines(std::move(file), r.name, readStep, r.lineEnd);
-    const std::unique_ptr<ListReader> blocks = listReaderFor(r.kind, lines, start_ != 0);
+    const std::unique_ptr<ListReader> blocks = listReaderFor(r.kind, lines, start_ != 0, place_);
     ListBlock block;
     // Counted here, not in `result`, which may share a cache line with
     // another worker's piece.
@@ -144,7 +144,9 @@ class Piece : public OrderedWork::Piece {
   }
 
   const Reading& reading_;
-  std::uint64_t start_, end_;
+  std::uint64_t start_;
+  ListPlace place_;
+  std::uint64_t end_;
   std::uint64_t room_;
 };
 
@@ -176,15 +178,15 @@ std::optional<PieceReading> pieceReadingFor(std::uint64_t listBytes, const Conve
   return PieceReading{threads, defaultPieceSize};
 }
 
-std::optional<std::uint64_t> readListInPieces(File& list, const std::string& name, LineEnd lineEnd, ListKind kind,
-                                              const ConversionSettings& settings, const BaseAreaTable& baseAreas,
-                                              const OutputWriter& output, const PieceReading& how,
-                                              const std::function<void(ListPiece&)>& take,
-                                              const std::function<void()>& wait) {
+std::optional<ListStart> readListInPieces(File& list, const std::string& name, LineEnd lineEnd, ListKind kind,
+                                          const ConversionSettings& settings, const BaseAreaTable& baseAreas,
+                                          const OutputWriter& output, const PieceReading& how,
+                                          const std::function<void(ListPiece&)>& take,
+                                          const std::function<void()>& wait) {
   Reading reading{list, name, lineEnd, kind, settings, baseAreas, output};
   OrderedWork work(how.threads, how.threads + 2);
   // Not one thread to be had: the whole list is the run's.
-  if (work.threads() == 0) return 0;
+  if (work.threads() == 0) return ListStart{};
   // The records' storage goes from piece to piece, so that it is allocated
   // (and its pages touched) once.
   std::vector<ListPiece> spare;
@@ -196,15 +198,17 @@ std::optional<std::uint64_t> readListInPieces(File& list, const std::string& nam
     const std::uint64_t fitting = recordBytesPerPiece * listBytesTaken / recordBytesTaken;
     return std::min(longest, std::max(fitting, shortestPiece));
   };
-  std::uint64_t start = 0;
+  ListStart start;
+  ListPlace nextPlace;  // the place at the next block start, while it is found
   bool planning = true;
-  std::optional<std::uint64_t> rest;
+  std::optional<ListStart> rest;
   work.run(
       [&]() -> std::unique_ptr<OrderedWork::Piece> {
         if (!planning) return nullptr;
         IoStatus status;
         const std::optional<std::uint64_t> end =
-            blockStartIn(kind, list, start + pieceSize(), searchReach, lineEnd, status);
+            blockStartIn(kind, list, start.offset + pieceSize(), searchReach, lineEnd, status);
+        if (status.ok() && end) movePlace(kind, list, start.offset, *end, lineEnd, nextPlace, status);
         if (!status.ok()) {
           planning = false;
           return std::make_unique<FailedPiece>(std::make_exception_ptr(lineReadFailure(name, status)));
@@ -221,7 +225,7 @@ std::optional<std::uint64_t> readListInPieces(File& list, const std::string& nam
             spare.pop_back();
           }
           auto piece = std::make_unique<Piece>(reading, start, *end, output.recordsLeft(), std::move(storage));
-          start = *end;
+          start = ListStart{*end, nextPlace};
           return piece;
         } catch (const std::bad_alloc&) {
           planning = false;

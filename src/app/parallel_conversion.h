@@ -91,10 +91,10 @@ extern void (*beforePieceForTests)(std::uint64_t start);
 // thread does, in its turn. The records are made by `output`, which must be
 // open; it is asked how many more it takes (on the calling thread) as each
 // piece is planned.
-std::optional<std::uint64_t> readListInPieces(File& list, const std::string& name, LineEnd lineEnd, ListKind kind,
-                                              const ConversionSettings& settings, const BaseAreaTable& baseAreas,
-                                              const OutputWriter& output, const PieceReading& how,
-                                              const std::function<void(ListPiece&)>& take,
-                                              const std::function<void()>& wait);
+std::optional<ListStart> readListInPieces(File& list, const std::string& name, LineEnd lineEnd, ListKind kind,
+                                          const ConversionSettings& settings, const BaseAreaTable& baseAreas,
+                                          const OutputWriter& output, const PieceReading& how,
+                                          const std::function<void(ListPiece&)>& take,
+                                          const std::function<void()>& wait);
 
 }  // namespace kwartel

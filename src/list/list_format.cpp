@@ -79,7 +79,7 @@ class AbnReader : public ListReader {
 
 class NodelistReader : public ListReader {
  public:
-  explicit NodelistReader(DosTextReader& list) : list_(list) {}
+  NodelistReader(DosTextReader& list, const NodelistPlace& place) : list_(list), place_(place) {}
 
   bool next(ListBlock& block) override {
     while (!list_.atEnd()) {
@@ -151,10 +151,11 @@ const ListKindNames& namesOf(ListKind kind) {
   return names[static_cast<std::size_t>(kind)];
 }
 
-std::unique_ptr<ListReader> listReaderFor(ListKind kind, DosTextReader& list, bool atBlockStart) {
+std::unique_ptr<ListReader> listReaderFor(ListKind kind, DosTextReader& list, bool atBlockStart,
+                                          const ListPlace& place) {
   switch (kind) {
     case ListKind::abn: return std::make_unique<AbnReader>(list, atBlockStart);
-    case ListKind::nodelist: return std::make_unique<NodelistReader>(list);
+    case ListKind::nodelist: return std::make_unique<NodelistReader>(list, place.nodelist);
     case ListKind::zeb: break;
   }
   return std::make_unique<ZebReader>(list, atBlockStart);
@@ -163,13 +164,19 @@ std::unique_ptr<ListReader> listReaderFor(ListKind kind, DosTextReader& list, bo
 std::optional<std::uint64_t> blockStartIn(ListKind kind, File& list, std::uint64_t from, std::uint64_t limit,
                                           LineEnd lineEnd, IoStatus& status) {
   status = {};
-  // Every block of the ZEB list starts right after an empty line, and
-  // nothing before that line changes how the blocks after it are read. An
-  // ABN list's header may hold empty lines, and a nodelist's system lines
-  // take their net and zone from the lines before them: both are read on
-  // one thread.
-  if (kind != ListKind::zeb) return std::nullopt;
+  // A block of the ZEB list and of the ABN list starts right after an
+  // empty line, and nothing before that line changes how the blocks after
+  // it are read: the ABN list's header, the one part read otherwise, comes
+  // before its first empty line. A nodelist's pieces start at the lines
+  // that set the net, with the place the lines before them tell.
+  if (kind == ListKind::nodelist) return nodelistBlockStart(list, from, limit, lineEnd, status);
   return findBlockStart(list, from, limit, lineEnd, status);
+}
+
+void movePlace(ListKind kind, File& list, std::uint64_t from, std::uint64_t to, LineEnd lineEnd, ListPlace& place,
+               IoStatus& status) {
+  status = {};
+  if (kind == ListKind::nodelist) moveNodelistPlace(list, from, to, lineEnd, place.nodelist, status);
 }
 
 }  // namespace kwartel

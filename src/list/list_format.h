@@ -14,6 +14,7 @@
 
 #include "list/bbs_entry.h"
 #include "list/list_blocks.h"
+#include "list/nodelist.h"
 #include "platform/dos_text_reader.h"
 #include "platform/file_system.h"
 
@@ -50,18 +51,38 @@ class ListReader {
   virtual bool next(ListBlock& block) = 0;
 };
 
+// What a reader started at a block start needs to know of the list before
+// it: for a nodelist, the zone and region it stands in; nothing for the
+// other kinds.
+struct ListPlace {
+  NodelistPlace nodelist;
+};
+
+// A block start and the place there.
+struct ListStart {
+  std::uint64_t offset = 0;
+  ListPlace place;
+};
+
 // A reader of the list of `kind` that `list` reads. `atBlockStart`: the
 // reading starts at one of blockStartIn's places (a piece after the
-// list's first), so there is no header to pass over.
-std::unique_ptr<ListReader> listReaderFor(ListKind kind, DosTextReader& list, bool atBlockStart);
+// list's first), so there is no header to pass over; `place`: what the
+// lines before it said (movePlace).
+std::unique_ptr<ListReader> listReaderFor(ListKind kind, DosTextReader& list, bool atBlockStart,
+                                          const ListPlace& place = {});
+
+// Moves `place`, the place at `from` (the list's start or a block start),
+// over the bytes of `list` up to `to`, a block start: the place a reader
+// started at `to` needs. Reads nothing for a kind that needs no place.
+void movePlace(ListKind kind, File& list, std::uint64_t from, std::uint64_t to, LineEnd lineEnd, ListPlace& place,
+               IoStatus& status);
 
 // Where the pieces of a list of `kind` read apart may be cut: the first
 // offset at or after `from` (at least 1) where a reader started there
-// (listReaderFor with atBlockStart) reads the blocks that a reading of the
-// whole list reads from there on; nullopt when none lies within `limit`
+// (listReaderFor with atBlockStart and the place there) reads the blocks
+// that a reading of the whole list reads from there on; nullopt when none lies within `limit`
 // bytes of `from` or the data ends first (the run then reads the rest on
-// its own thread), with `status` set when a read fails. A kind whose
-// blocks cannot be told from such a place gives none: read on one thread.
+// its own thread), with `status` set when a read fails.
 std::optional<std::uint64_t> blockStartIn(ListKind kind, File& list, std::uint64_t from, std::uint64_t limit,
                                           LineEnd lineEnd, IoStatus& status);
 

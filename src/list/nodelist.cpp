@@ -161,7 +161,8 @@ void setTelnet(ListFormatFields& format, const FlagFacts& facts, std::string_vie
 
 // The phone field as the ZEB list's area code and local number: 31-A-N is
 // the Dutch 0A-N, another country C-A-N is 00C-AN; the local number without
-// dashes. False when it is no number (-Unpublished-, or not of that form).
+// dashes. False when it is no number (-Unpublished-, 000-0-0-0-0, or not
+// of that form).
 bool splitPhone(std::string_view phone, std::string_view& country, std::string_view& area, std::string_view& rest) {
   const std::size_t first = phone.find('-');
   if (first == 0 || first == phone.npos) return false;
@@ -170,6 +171,9 @@ bool splitPhone(std::string_view phone, std::string_view& country, std::string_v
   country = phone.substr(0, first);
   area = phone.substr(first + 1, second - first - 1);
   rest = phone.substr(second + 1);
+  // No country's code starts with 0: 000-0-0-0-0 is how a system reached
+  // only over the internet says it has no number.
+  if (country[0] == '0') return false;
   for (char c : country)
     if (!isDigit(c)) return false;
   return !area.empty() && !rest.empty();

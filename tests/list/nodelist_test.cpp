@@ -99,6 +99,7 @@ TEST(Nodelist, PhoneGivesTheNumber) {
       {"49-30-12-34", "0049-301234", "0049", "301234", false},
       {"-Unpublished-", "", "", "", true},
       {"000-0", "", "", "", true},
+      {"000-0-0-0-0", "", "", "", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.phone);
