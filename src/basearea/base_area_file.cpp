@@ -23,6 +23,9 @@ constexpr int cursorColumnAfterWrite = 1, cursorRowAfterWrite = 24;
 
 using Record = std::array<std::uint8_t, baseAreaRecordSize>;
 
+constexpr ReplacementWords newTableWords{.creating = "creating the new base-area table",
+                                         .finishing = "finishing the new base-area table"};
+
 // The table messages stand in the work area and end the program; no colour
 // is set, the callers leave light grey. The table is input the run cannot do
 // without: a script sees the stop as a failure.
@@ -70,12 +73,15 @@ void loadBaseAreaTable(BaseAreaTable& table, Console& console, FileSystem& files
   // only read, so it is opened for reading only and a read-only file works.
   std::optional<std::string> found = files.matchName("", baseAreaFileName);
   if (!found) refuseTable(console, notFoundText, baseAreaFileName, notFoundReason);
-  // DOS refused to open a folder as a file; that is not "not found".
-  if (files.isFolder(*found)) refuseUnreadable(console, *found, "Is a directory");
+  // Opened through the walk: a link planted in a shared folder is refused
+  // like a file that cannot be read, and so is a folder, which DOS refused
+  // to open as a file (that is not "not found").
   IoStatus status;
   std::unique_ptr<File> file = files.open(*found, OpenMode::read, status);
   if (!file && status.code == dos::fileNotFound) refuseTable(console, notFoundText, *found, notFoundReason);
   if (!file) refuseUnreadable(console, *found, status.reason);
+  status = file->permissions(table.filePermissions);
+  if (!status.ok()) throw fileError(FileAccess::reading, "reading the base-area table", baseAreaFileName, status);
 
   std::uint64_t bytes = 0;
   status = file->size(bytes);
@@ -115,26 +121,17 @@ void checkBaseAreaFileReplaceable(FileSystem& files) {
 std::string writeBaseAreaFile(const BaseAreaTable& table, Console& console, FileSystem& files) {
   // An existing PTTBASIS.NEW, in whatever case, is replaced without a
   // question, but only once the new table is complete: a failure leaves it
-  // as it was.
-  std::string target = resolveCaseBlind(files, baseAreaNewFileName);
-  IoStatus status;
-  std::unique_ptr<ReplacementFile> output = ReplacementFile::create(files, target, status);
-  if (!output) throw fileError(FileAccess::writing, "creating the new base-area table", baseAreaNewFileName, status);
+  // as it was. A new one takes the table's permissions.
+  std::unique_ptr<ReplacementFile> output = openReplacementFile(
+      files, resolveCaseBlind(files, baseAreaNewFileName), baseAreaNewFileName, newTableWords, table.filePermissions);
 
   for (int r = 1; r <= table.rowCount; ++r) {
     Record record = encodeRecord(table.row(r));
-    status = output->write(record.data(), record.size());
+    IoStatus status = output->write(record.data(), record.size());
     if (!status.ok())
       throw fileError(FileAccess::writing, "writing a record of the new base-area table", baseAreaNewFileName, status);
   }
-
-  ReplacementFile::CommitResult committed = output->commit();
-  if (!committed.committed())
-    throw fileError(FileAccess::writing,
-                    std::string("finishing the new base-area table (") + commitStepName(committed.step) + ")",
-                    baseAreaNewFileName, committed.status);
-  std::string warning;
-  if (!committed.status.ok()) warning = folderSyncWarning(baseAreaNewFileName, committed.status);
+  std::string warning = settleCommit(output->commit(), baseAreaNewFileName, newTableWords);
 
   console.gotoXY(writtenColumn, writtenRow);
   console.write(writtenText);

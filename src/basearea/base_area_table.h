@@ -21,6 +21,10 @@ struct BaseAreaTable {
 
   std::array<BaseAreaRow, maxRows + 1> rows{};  // rows[0] unused: rows count from 1
   int rowCount = 0;
+  // The permission bits of the file the rows were loaded from, which the
+  // editor's new file takes (the umask limiting them, as a copy has them):
+  // a private table stays private.
+  unsigned filePermissions = 0666;
 
   BaseAreaRow& row(int r) { return rows[r]; }
   const BaseAreaRow& row(int r) const { return rows[r]; }

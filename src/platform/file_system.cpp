@@ -14,16 +14,17 @@ std::unique_ptr<File> FileSystem::openUnnamed(const std::string&, IoStatus& stat
 namespace {
 
 // A folder named by its path, for file systems whose paths cannot be
-// swapped under the program (in memory, or a wrapper that passes on).
+// swapped under the program (in memory, or a wrapper that passes on); they
+// keep no permissions to ask for.
 class PathFolder : public Folder {
  public:
   PathFolder(FileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
   const std::string& path() const override { return path_; }
   std::unique_ptr<File> open(const std::string& name, OpenMode mode, IoStatus& status,
-                             const std::string& permissionsFrom) override {
+                             const std::string& permissionsFrom, unsigned) override {
     return files_.open(at(name), mode, status, permissionsFrom.empty() ? std::string() : at(permissionsFrom));
   }
-  std::unique_ptr<File> openUnnamed(IoStatus& status, const std::string& permissionsFrom) override {
+  std::unique_ptr<File> openUnnamed(IoStatus& status, const std::string& permissionsFrom, unsigned) override {
     return files_.openUnnamed(path_, status, permissionsFrom.empty() ? std::string() : at(permissionsFrom));
   }
   IoStatus link(File& unnamed, const std::string& name) override { return unnamed.link(at(name)); }

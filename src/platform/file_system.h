@@ -13,6 +13,10 @@
 
 namespace kwartel {
 
+// The permission bits a new file is asked for when nothing gives others:
+// the umask then takes its share.
+inline constexpr unsigned defaultNewFileBits = 0666;
+
 struct IoStatus {
   int code = 0;        // 0, or a DOS error number
   std::string reason;  // the system's words for it
@@ -37,6 +41,12 @@ class File {
   virtual IoStatus write(const void* buffer, std::size_t n) = 0;
   virtual IoStatus seek(std::uint64_t position) = 0;
   virtual IoStatus size(std::uint64_t& bytes) = 0;
+  // The file's permission bits (0777 at most); where there are none, those
+  // of a new file before the umask (0666).
+  virtual IoStatus permissions(unsigned& bits) {
+    bits = defaultNewFileBits;
+    return {};
+  }
   virtual IoStatus sync() = 0;
   // Asks the system to start writing the bytes written so far to the disk
   // and returns without waiting: the final sync then has less left to wait
@@ -68,9 +78,11 @@ class Folder {
   // The folder as the program names it ("" the working folder).
   virtual const std::string& path() const = 0;
   virtual std::unique_ptr<File> open(const std::string& name, OpenMode mode, IoStatus& status,
-                                     const std::string& permissionsFrom = {}) = 0;
+                                     const std::string& permissionsFrom = {},
+                                     unsigned newFileBits = defaultNewFileBits) = 0;
   // As FileSystem::openUnnamed, in this folder.
-  virtual std::unique_ptr<File> openUnnamed(IoStatus& status, const std::string& permissionsFrom = {}) = 0;
+  virtual std::unique_ptr<File> openUnnamed(IoStatus& status, const std::string& permissionsFrom = {},
+                                            unsigned newFileBits = defaultNewFileBits) = 0;
   // Gives a file that openUnnamed made here the name `name`.
   virtual IoStatus link(File& unnamed, const std::string& name) = 0;
   virtual IoStatus rename(const std::string& from, const std::string& to) = 0;

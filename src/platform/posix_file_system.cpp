@@ -144,6 +144,15 @@ class PosixFile : public File {
     return {};
   }
 
+  IoStatus permissions(unsigned& bits) override {
+    bits = defaultNewFileBits;
+    if (fd_ < 0) return notOpen();
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0) return failure(dosErrorFromErrno(errno, false), errno);
+    bits = info.st_mode & 0777;
+    return {};
+  }
+
   IoStatus sync() override {
     if (fd_ < 0) return notOpen();
     // EINVAL: the file is of a kind that keeps nothing to sync.
@@ -191,7 +200,8 @@ class PosixFile : public File {
 struct PermissionsModel {
   bool found = false;
   struct stat info {};
-  mode_t permissions() const { return found ? info.st_mode & 0777 : 0666; }
+  mode_t otherwise = defaultNewFileBits;  // asked for when no file gives them; the umask applies
+  mode_t permissions() const { return found ? info.st_mode & 0777 : otherwise; }
 };
 
 PermissionsModel permissionsModel(const std::string& hostFrom) {
@@ -241,8 +251,9 @@ class Descriptor {
   int fd_;
 };
 
-PermissionsModel permissionsModelIn(int folder, const std::string& name) {
+PermissionsModel permissionsModelIn(int folder, const std::string& name, unsigned otherwise) {
   PermissionsModel model;
+  model.otherwise = static_cast<mode_t>(otherwise & 0777);
   if (!name.empty())
     model.found = ::fstatat(folder, name.c_str(), &model.info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(model.info.st_mode);
   return model;
@@ -393,13 +404,14 @@ class PosixFolder : public Folder {
 
   const std::string& path() const override { return path_; }
   std::unique_ptr<File> open(const std::string& name, OpenMode mode, IoStatus& status,
-                             const std::string& permissionsFrom) override {
+                             const std::string& permissionsFrom, unsigned newFileBits) override {
     PermissionsModel model;
-    if (mode == OpenMode::createNew) model = permissionsModelIn(fd_.get(), permissionsFrom);
+    if (mode == OpenMode::createNew) model = permissionsModelIn(fd_.get(), permissionsFrom, newFileBits);
     return openIn(fd_.get(), name, mode, model, status);
   }
-  std::unique_ptr<File> openUnnamed(IoStatus& status, const std::string& permissionsFrom) override {
-    return openUnnamedIn(fd_.get(), permissionsModelIn(fd_.get(), permissionsFrom), status);
+  std::unique_ptr<File> openUnnamed(IoStatus& status, const std::string& permissionsFrom,
+                                    unsigned newFileBits) override {
+    return openUnnamedIn(fd_.get(), permissionsModelIn(fd_.get(), permissionsFrom, newFileBits), status);
   }
   IoStatus link(File& unnamed, const std::string& name) override {
     auto* file = dynamic_cast<PosixFile*>(&unnamed);

@@ -102,15 +102,15 @@ void ReplacementFile::checkFolder(FileSystem& files, const std::string& folder) 
   if (!status.ok()) throw fileError(FileAccess::writing, "creating a file in the folder", shown, status);
 }
 
-std::unique_ptr<ReplacementFile> ReplacementFile::create(FileSystem& files, const std::string& target,
-                                                         IoStatus& status) {
+std::unique_ptr<ReplacementFile> ReplacementFile::create(FileSystem& files, const std::string& target, IoStatus& status,
+                                                         unsigned newFileBits) {
   // A link stays a link: the file it leads to is the one replaced. The
   // links are read once, here, and the checks hold for what was read; the
   // folder they led to is held, and everything after is done in it.
   WalkedPath walked = checkedTarget(files, target, status);
   if (!walked.folder) return nullptr;
   Folder& folder = *walked.folder;
-  auto unnamed = folder.openUnnamed(status, walked.name);
+  auto unnamed = folder.openUnnamed(status, walked.name, newFileBits);
   if (unnamed) return std::unique_ptr<ReplacementFile>(new ReplacementFile(std::move(walked), {}, std::move(unnamed)));
   if (!status.ok()) return nullptr;
   std::mt19937_64 random = seededRandom();
@@ -119,7 +119,7 @@ std::unique_ptr<ReplacementFile> ReplacementFile::create(FileSystem& files, cons
     // A signal between the file's creation and its registration would leave
     // it behind.
     interrupt::SignalsHeld held;
-    auto created = folder.open(temporary, OpenMode::createNew, status, walked.name);
+    auto created = folder.open(temporary, OpenMode::createNew, status, walked.name, newFileBits);
     if (created) {
       interrupt::Registration registered = interrupt::addTemporary(folder.hostPath(temporary).c_str());
       if (registered == interrupt::Registration::added)
@@ -234,6 +234,26 @@ void ReplacementFile::discard() {
   if (temporaryName_.empty()) return;
   folder_->remove(temporaryName_);
   interrupt::removeTemporary(folder_->hostPath(temporaryName_).c_str());
+}
+
+std::unique_ptr<ReplacementFile> openReplacementFile(FileSystem& files, const std::string& target,
+                                                     const std::string& shown, const ReplacementWords& words,
+                                                     unsigned newFileBits) {
+  IoStatus status;
+  std::unique_ptr<ReplacementFile> file = ReplacementFile::create(files, target, status, newFileBits);
+  if (file) return file;
+  if (words.abortCreating != nullptr)
+    throw AbortedRun{unusableInput(shown, std::string(words.abortCreating) + ": " + status.reason)};
+  throw fileError(FileAccess::writing, words.creating, shown, status);
+}
+
+std::string settleCommit(const ReplacementFile::CommitResult& result, const std::string& shown,
+                         const ReplacementWords& words) {
+  if (result.committed()) return result.status.ok() ? std::string() : folderSyncWarning(shown, result.status);
+  if (words.abortReplacing != nullptr && result.step == CommitStep::rename)
+    throw AbortedRun{unusableInput(shown, std::string(words.abortReplacing) + ": " + result.status.reason)};
+  throw fileError(FileAccess::writing, std::string(words.finishing) + " (" + commitStepName(result.step) + ")", shown,
+                  result.status);
 }
 
 }  // namespace kwartel

@@ -48,8 +48,10 @@ class ReplacementFile {
   static void checkFolder(FileSystem& files, const std::string& folder);
   // checkTarget, then creates the new file beside the file the target
   // names (beside the file a link leads to); nullptr with `status` set when
-  // it cannot be made.
-  static std::unique_ptr<ReplacementFile> create(FileSystem& files, const std::string& target, IoStatus& status);
+  // it cannot be made. Where no file is replaced, the new one is asked for
+  // `newFileBits`, which the umask limits.
+  static std::unique_ptr<ReplacementFile> create(FileSystem& files, const std::string& target, IoStatus& status,
+                                                 unsigned newFileBits = defaultNewFileBits);
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
@@ -88,5 +90,31 @@ class ReplacementFile {
   std::uint64_t unsynced_ = 0;  // written since the write-back was last started
   bool done_ = false;
 };
+
+// How the run speaks of a replacement that fails.
+struct ReplacementWords {
+  // What the run-time error says failed: "creating the report".
+  const char* creating;
+  // The same for the last moment, followed by the failed step in brackets:
+  // "closing the report (rename)".
+  const char* finishing;
+  // When given, a file that cannot be made, or cannot take the old one's
+  // place, ends the run as the user's stop does (AbortedRun), not with a
+  // run-time error, and standard error says this and the system's reason:
+  // the phone directory has always done so.
+  const char* abortCreating = nullptr;
+  const char* abortReplacing = nullptr;
+};
+
+// The two moments every output that replaces a user's file shares. The
+// replacement of `target` (named `shown` in messages), or the end of the run.
+std::unique_ptr<ReplacementFile> openReplacementFile(FileSystem& files, const std::string& target,
+                                                     const std::string& shown, const ReplacementWords& words,
+                                                     unsigned newFileBits = defaultNewFileBits);
+// The end of a commit: "" when the new file stands in the old one's place,
+// the warning for standard error when only the folder's sync after the move
+// failed; otherwise the end of the run, the old file as it was.
+std::string settleCommit(const ReplacementFile::CommitResult& result, const std::string& shown,
+                         const ReplacementWords& words);
 
 }  // namespace kwartel

@@ -376,3 +376,50 @@ TEST(BaseAreaFile, AnInterruptWhileWritingKeepsTheOldNewTableAndLeavesNoTemporar
 
 }  // namespace
 }  // namespace kwartel
+
+namespace kwartel {
+namespace {
+
+// A new PTTBASIS.NEW has the permission bits of the PTTBASIS.DAT it was
+// made from, as much of them as the umask lets through, as a copy has
+// them: a private table does not become readable by others. One that
+// exists keeps its own, as every replaced file does.
+TEST(BaseAreaFile, ANewTableTakesThePermissionsOfTheTableLimitedByTheUmask) {
+  struct Case {
+    const char* name;
+    mode_t table;
+    mode_t umask;
+    std::optional<mode_t> oldNew;  // an existing PTTBASIS.NEW's bits
+    mode_t expected;
+  };
+  const Case cases[] = {
+      {"a private table", 0600, 022, std::nullopt, 0600},
+      {"a table the group may write", 0664, 022, std::nullopt, 0644},
+      {"a table the group may read, a strict umask", 0640, 077, std::nullopt, 0600},
+      {"a table everyone may read, no umask", 0644, 0, std::nullopt, 0644},
+      {"an existing new table keeps its own", 0600, 022, 0640, 0640},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::DiskScriptedRun run;
+    run.folder.write("PTTBASIS.DAT", baseAreaRecord(20, {20, 2900}));
+    ASSERT_EQ(::chmod(run.folder.file("PTTBASIS.DAT").c_str(), c.table), 0);
+    if (c.oldNew) {
+      run.folder.write("PTTBASIS.NEW", "old");
+      ASSERT_EQ(::chmod(run.folder.file("PTTBASIS.NEW").c_str(), *c.oldNew), 0);
+    }
+    BaseAreaTable& table = run.state.baseAreas;
+    clearBaseAreaTable(table);
+    loadBaseAreaTable(table, run.console, run.files);
+    const mode_t before = ::umask(c.umask);
+    writeBaseAreaFile(table, run.console, run.files);
+    ::umask(before);
+    struct stat info {};
+    ASSERT_EQ(::stat(run.folder.file("PTTBASIS.NEW").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.expected) << std::oct << (info.st_mode & 07777);
+    EXPECT_EQ(run.folder.read("PTTBASIS.NEW"), run.folder.read("PTTBASIS.DAT"));
+  }
+}
+
+}  // namespace
+}  // namespace kwartel

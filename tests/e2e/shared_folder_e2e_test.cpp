@@ -113,6 +113,50 @@ TEST(E2ESharedFolder, ATelixFolderLinkTheUserOwnsOrInAFolderNotStickyIsFollowed)
   }
 }
 
+// ---- Inputs: the run takes place in the shared folder S, where the other
+// user has planted the table or the list as a link to the victim's private
+// file. Neither is read: the table as one that cannot be read, the list as
+// one that cannot be opened, each naming the link; nothing is written.
+
+TEST(E2ESharedFolder, APlantedTableIsRefusedAsOneThatCannotBeRead) {
+  if (std::string why = whyNotAsVictim(); !why.empty()) GTEST_SKIP() << why;
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+  };
+  for (const Case& c :
+       {Case{"the editor", {"EDIT"}}, Case{"the report", {"EXPORT"}}, Case{"the phone directory", {}}}) {
+    SCOPED_TRACE(c.name);
+    test::SharedFolders shared;
+    test::copyExample(shared.folder, "ZEB0101.LST", "S/ZEB0101.LST");
+    shared.own("S/ZEB0101.LST", victimUser, 0644);
+    shared.link("S/PTTBASIS.DAT", "@/home/file", otherUser);
+    test::BinaryResult result = runAsVictim(shared.folder.file("S"), c.arguments, "");
+    EXPECT_EQ(result.exitCode, 1) << result.err << result.out;
+    EXPECT_EQ(result.err,
+              "kwartel: PTTBASIS.DAT: the base-area table cannot be read: is another user's link in a shared folder\n");
+    std::vector<std::string> screen = test::outputLines(result.out);
+    ASSERT_GE(screen.size(), 7u) << result.out;
+    EXPECT_EQ(screen[5], "Fout bij lezen PTTBASIS.DAT!");
+    EXPECT_EQ(screen[6], "KWARTEL afgebroken.");
+    EXPECT_EQ(namesIn(shared.folder.file("S")), (Names{"PTTBASIS.DAT", "ZEB0101.LST"}));
+  }
+}
+
+TEST(E2ESharedFolder, APlantedListIsRefusedAsOneThatCannotBeOpened) {
+  if (std::string why = whyNotAsVictim(); !why.empty()) GTEST_SKIP() << why;
+  test::SharedFolders shared;
+  test::copyExample(shared.folder, "PTTBASIS.DAT", "S/PTTBASIS.DAT");
+  shared.own("S/PTTBASIS.DAT", victimUser, 0644);
+  shared.link("S/ZEB0101.LST", "@/home/file", otherUser);
+  // The off-line report asks nothing before it opens the list.
+  test::BinaryResult result = runAsVictim(shared.folder.file("S"), {"OFFLINE"}, "");
+  EXPECT_EQ(result.exitCode, 5) << result.err << result.out;
+  EXPECT_EQ(result.err,
+            "Runtime error 5: opening the BBS list failed (ZEB0101.LST: is another user's link in a shared folder)\n");
+  EXPECT_EQ(namesIn(shared.folder.file("S")), (Names{"PTTBASIS.DAT", "ZEB0101.LST"}));
+}
+
 // ---- A folder the run cannot write: every mode that writes into the
 // current folder ends before its first question, so that it needs no key;
 // the Telix mode as soon as its folder (here the current one) is typed,

@@ -295,11 +295,12 @@ class FirstNameTakenFileSystem : public PosixFileSystem {
         : files_(files), inner_(std::move(inner)) {}
     const std::string& path() const override { return inner_->path(); }
     std::unique_ptr<File> open(const std::string& name, OpenMode mode, IoStatus& status,
-                               const std::string& permissionsFrom) override {
-      return inner_->open(name, mode, status, permissionsFrom);
+                               const std::string& permissionsFrom, unsigned newFileBits) override {
+      return inner_->open(name, mode, status, permissionsFrom, newFileBits);
     }
-    std::unique_ptr<File> openUnnamed(IoStatus& status, const std::string& permissionsFrom) override {
-      return inner_->openUnnamed(status, permissionsFrom);
+    std::unique_ptr<File> openUnnamed(IoStatus& status, const std::string& permissionsFrom,
+                                      unsigned newFileBits) override {
+      return inner_->openUnnamed(status, permissionsFrom, newFileBits);
     }
     IoStatus link(File& unnamed, const std::string& name) override {
       if (files_.taken.empty()) {

@@ -40,6 +40,9 @@ class CountedFile : public File {
     if (files_.shouldFail(FileOperation::size, path_, status)) return status;
     return inner_->size(bytes);
   }
+  // Not an operation that fails here: what the bits are is the inner
+  // file's to say.
+  IoStatus permissions(unsigned& bits) override { return inner_->permissions(bits); }
   IoStatus sync() override {
     IoStatus status;
     if (files_.shouldFail(FileOperation::sync, path_, status)) return status;
