@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "output/data_encoding.h"
+#include "platform/dos_text.h"
 
 namespace kwartel {
 
@@ -12,13 +13,16 @@ namespace {
 
 // What Qodem writes for an entry that nobody has changed: no port, user or
 // password, untagged, the global doorway choice, no calls yet.
-constexpr std::string_view beforeSpeed =
-    "port=\n"
+constexpr std::string_view beforePort = "port=";
+constexpr std::string_view beforeMethod =
+    "\n"
     "username=\n"
     "password=\n"
     "tagged=false\n"
     "doorway=config\n"
-    "method=MODEM\n"
+    "method=";
+constexpr std::string_view beforeSpeed =
+    "\n"
     "emulation=ANSI\n"
     "codepage=CP437\n"
     "quicklearn=false\n"
@@ -38,6 +42,8 @@ constexpr std::string_view afterSpeed =
     "last_call=0\n";
 constexpr std::string_view notesOpening = "notes=<<<END\n";
 constexpr std::string_view notesEnd = "END";
+// How a telnet entry's notes give the number it also has.
+constexpr std::string_view modemNotePrefix = "Modem: ";
 constexpr std::string_view lastKeys =
     "script_filename=\n"
     "capture_filename=\n"
@@ -88,15 +94,27 @@ void appendQodemEntry(std::string& out, const BbsEntry& entry) {
   out += "[entry]\nname=";
   appendUtf8(out, entry.listName.view());
   out += "\naddress=";
-  appendTrimmed(out, entry.number.view());
+  // A BBS with a telnet address is called there; its number, if any, is
+  // the first note.
+  const ListFormatFields& format = entry.format;
+  const bool telnet = format.telnetPort != 0;
+  appendTrimmed(out, telnet ? format.telnetHost.view() : entry.number.view());
   out.push_back('\n');
-  out += beforeSpeed;
+  out += beforePort;
   char digits[24];
+  if (telnet) out.append(digits, std::to_chars(digits, digits + sizeof digits, format.telnetPort).ptr);
+  out += beforeMethod;
+  out += telnet ? "TELNET" : "MODEM";
+  out += beforeSpeed;
   out.append(digits, std::to_chars(digits, digits + sizeof digits, qodemBaud(entry.shownSpeed)).ptr);
   out += afterSpeed;
   const std::size_t notes = out.size();
   out += notesOpening;
   const std::size_t first = out.size();
+  if (telnet && !trimTrailingSpaces(entry.number.view()).empty()) {
+    out += modemNotePrefix;
+    appendNote(out, entry.number.view());
+  }
   appendNote(out, entry.description1.view());
   appendNote(out, entry.description2.view());
   if (out.size() == first) {

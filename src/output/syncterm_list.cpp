@@ -13,6 +13,8 @@ constexpr std::string_view lineEnd = "\n";
 constexpr std::string_view keyPrefix = "\t";
 // Both descriptions in the one comment SyncTERM shows for an entry.
 constexpr std::string_view descriptionSeparator = " / ";
+// How a telnet entry's comment gives the number it also has.
+constexpr std::string_view modemCommentPrefix = "Modem: ";
 // The section of an entry without a name or a number: SyncTERM drops a
 // section without a name.
 constexpr std::string_view unnamed = "(naamloos)";
@@ -273,19 +275,44 @@ std::size_t syncTermSectionName(const BbsEntry& entry, char (&name)[syncTermName
 }
 
 void appendSyncTermKeys(std::string& out, const BbsEntry& entry) {
-  appendKey(out, "ConnectionType", "Modem");
-  startKey(out, "Address");
   std::string_view number = entry.number.view();
-  appendSafe(out, number.substr(0, safeLength(number)));
-  out += lineEnd;
+  number = number.substr(0, safeLength(number));
+  const ListFormatFields& format = entry.format;
+  const bool telnet = format.telnetPort != 0;
+  // A BBS with a telnet address is called there; its number, if any, is
+  // told in the comment.
+  std::string_view modem;
+  if (telnet) {
+    appendKey(out, "ConnectionType", "Telnet");
+    startKey(out, "Address");
+    appendSafe(out, format.telnetHost.view().substr(0, safeLength(format.telnetHost.view())));
+    out += lineEnd;
+    char port[8];
+    appendKey(out, "Port",
+              std::string_view(port, std::to_chars(port, port + sizeof port, format.telnetPort).ptr - port));
+    modem = number;
+  } else {
+    appendKey(out, "ConnectionType", "Modem");
+    startKey(out, "Address");
+    appendSafe(out, number);
+    out += lineEnd;
+  }
   std::string_view one = entry.description1.view(), two = entry.description2.view();
   one = one.substr(0, safeLength(one));
   two = two.substr(0, safeLength(two));
-  if (!one.empty() || !two.empty()) {
+  if (!modem.empty() || !one.empty() || !two.empty()) {
     startKey(out, "Comment");
-    appendSafe(out, one);
-    if (!one.empty() && !two.empty()) out += descriptionSeparator;
-    appendSafe(out, two);
+    bool first = true;
+    auto part = [&](std::string_view prefix, std::string_view text) {
+      if (text.empty()) return;
+      if (!first) out += descriptionSeparator;
+      first = false;
+      out += prefix;
+      appendSafe(out, text);
+    };
+    part(modemCommentPrefix, modem);
+    part({}, one);
+    part({}, two);
     out += lineEnd;
   }
   appendKey(out, "ScreenMode", "80x25");

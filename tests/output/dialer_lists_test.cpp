@@ -41,6 +41,45 @@ TEST(OutputDialerLists, BlankDescriptionsAreNoDescriptions) {
   EXPECT_NE(book.find("\nbaud=9600\n"), std::string::npos) << book;
 }
 
+// An entry with a telnet address is called there in both files; the
+// number it also has is told before its descriptions.
+TEST(OutputDialerLists, ATelnetAddressMakesATelnetEntry) {
+  struct Case {
+    std::string title, number, host;
+    std::uint16_t port;
+    std::string descriptions;
+    std::string syncTerm, qodemAddress, qodemPort, qodemMethod, qodemNotes;
+  };
+  const std::vector<Case> cases = {
+      {"telnet and a number", "020-1234567", "bbs.example.nl", 23, "Bestanden",
+       "\tConnectionType=Telnet\n\tAddress=bbs.example.nl\n\tPort=23\n\tComment=Modem: 020-1234567 / Bestanden\n",
+       "bbs.example.nl", "23", "TELNET", "notes=<<<END\nModem: 020-1234567\nBestanden\nEND\n"},
+      {"telnet on its own port, no number", "", "bbs.example.nl", 2323, "",
+       "\tConnectionType=Telnet\n\tAddress=bbs.example.nl\n\tPort=2323\n\tScreenMode", "bbs.example.nl", "2323",
+       "TELNET", ""},
+      {"no telnet", "020-1234567", "", 0, "Bestanden",
+       "\tConnectionType=Modem\n\tAddress=020-1234567\n\tComment=Bestanden\n", "020-1234567", "", "MODEM",
+       "notes=<<<END\nBestanden\nEND\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    BbsEntry entry = entryOf("Net BBS", c.number, 9600, c.descriptions);
+    entry.format.telnetHost = c.host;
+    entry.format.telnetPort = c.port;
+    SyncTermSectionNames names;
+    std::string list;
+    appendSyncTermEntry(list, entry, names);
+    EXPECT_EQ(list.substr(0, 10), "[Net BBS]\n");
+    EXPECT_EQ(list.substr(10, c.syncTerm.size()), c.syncTerm) << list;
+    std::string book;
+    appendQodemEntry(book, entry);
+    EXPECT_NE(book.find("\naddress=" + c.qodemAddress + "\nport=" + c.qodemPort + "\n"), std::string::npos) << book;
+    EXPECT_NE(book.find("\nmethod=" + c.qodemMethod + "\n"), std::string::npos) << book;
+    EXPECT_EQ(book.find("notes=") == std::string::npos, c.qodemNotes.empty()) << book;
+    if (!c.qodemNotes.empty()) { EXPECT_NE(book.find(c.qodemNotes), std::string::npos) << book; }
+  }
+}
+
 // Code 0 is a blank in both files, so a description of E and a code 0 still
 // reads as E to Qodem, and goes without the blank; the blanks around a name
 // and its control codes go before the brackets are written.
