@@ -1,7 +1,8 @@
 #pragma once
 // The program checks at start-up that its own file is unaltered: a digest of
-// the executable is written into it after linking (tools/seal.cpp) and
-// compared with the file the process runs from.
+// the executable is written into it after linking (tools/seal.cpp, installed
+// as kwartel-seal, which also seals a program again after a packager's
+// patch) and compared with the file the process runs from.
 //
 // The digest covers what the loader maps: the contents of the loadable
 // segments named by the ELF program headers. Every packager strips the
