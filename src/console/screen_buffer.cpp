@@ -1,5 +1,6 @@
 #include "console/screen_buffer.h"
 
+#include <algorithm>
 #include <string>
 
 namespace kwartel {
@@ -36,8 +37,9 @@ void ScreenBuffer::clearScreen() {
 }
 
 void ScreenBuffer::deleteLine() {
-  for (int r = row_; r < rows; ++r)
-    for (int c = 1; c <= columns; ++c) cells_[index(c, r)] = cells_[index(c, r + 1)];
+  // The rows lie one after the other: the ones below move up in one copy
+  // (every line a run writes past the bottom scrolls the screen).
+  if (row_ < rows) std::copy(cells_.begin() + index(1, row_ + 1), cells_.end(), cells_.begin() + index(1, row_));
   blankRow(rows);
   ++generation_;
 }

@@ -115,6 +115,21 @@ TEST(ConsoleScreenBuffer, DeleteLineMovesTheRowsBelowUpAndKeepsTheCursor) {
   EXPECT_EQ(screen.row(), 10);
 }
 
+// The first row and the last: every row moves up, or none and the last is
+// blanked.
+TEST(ConsoleScreenBuffer, DeleteLineOnTheFirstAndTheLastRow) {
+  for (int row : {1, ScreenBuffer::rows}) {
+    SCOPED_TRACE(row);
+    ScreenBuffer screen;
+    labelRows(screen);
+    screen.gotoXY(1, row);
+    screen.deleteLine();
+    for (int r = 1; r < ScreenBuffer::rows; ++r)
+      EXPECT_EQ(screenRow(screen, r), "row " + std::to_string(r < row ? r : r + 1));
+    expectBlankRow(screen, ScreenBuffer::rows, 0x07);
+  }
+}
+
 TEST(ConsoleScreenBuffer, ClearWorkAreaMovesRows19To25UpToRows6To12) {
   ScriptedBackend backend("");
   Console console(backend);
