@@ -17,6 +17,7 @@
 #include "platform/dos_text_blocks.h"
 #include "platform/file_error.h"
 #include "platform/program_end.h"
+#include "platform/standard_stream.h"
 
 namespace kwartel {
 
@@ -87,7 +88,8 @@ class ListFileReadInSteps : public File {
 void openList(Conversion& run) {
   RunState& state = run.state;
   IoStatus status;
-  auto file = state.files.open(state.listFile, OpenMode::read, status);
+  // "-" is standard input, which --list - gives as the list.
+  auto file = state.listFile == "-" ? openStandardInput() : state.files.open(state.listFile, OpenMode::read, status);
   if (!file) throw fileError(FileAccess::reading, "opening the BBS list failed", state.listFile, status);
   file = readListAsItsContentSays(state, std::move(file));
   auto inSteps = std::make_unique<ListFileReadInSteps>(std::move(file), state.console);
@@ -240,6 +242,7 @@ void countLine(Console& console, std::string_view label, std::uint64_t count, st
 // an output finished as at the end of the list.
 [[noreturn]] void showShortSummary(RunState& state) {
   Console& console = state.console;
+  state.summaryShown = RunState::Summary::shortOne;
   clearWorkArea(console);
   console.setForeground(colour::lightGrey);
   console.write("ZEB-lijst gekonverteerd! ");
@@ -259,12 +262,12 @@ void countLine(Console& console, std::string_view label, std::uint64_t count, st
   clearWorkArea(console);
   console.setForeground(colour::lightGrey);
   console.write("ZEBlijst is gekonverteerd!");
-  if (kind.notesExclusion && c.excludedCount > 0) console.write(" [1 BBS geboycot]");
+  state.summaryShown = RunState::Summary::counts;
+  if (showsBoycottNote(kind, c)) console.write(" [1 BBS geboycot]");
   console.lineEnd();
   console.lineEnd();
   countLine(console, "Totaal aantal BBS-en       : ", c.totalCount);
-  bool overLimit = kind.readerLimit != 0 && c.writtenCount > kind.readerLimit;
-  std::string_view writtenNote = overLimit ? kind.limitTag : kind.writtenTag;
+  std::string_view writtenNote = showsLimitTag(kind, c) ? kind.limitTag : kind.writtenTag;
   countLine(console, "Totaal gekonverteerd       : ", c.writtenCount, writtenNote);
   countLine(console, "Nieuwe BBS-en              : ", c.newCount);
   countLine(console, "Aantal veranderd           : ", c.changedCount);
@@ -292,6 +295,14 @@ void countLine(Console& console, std::string_view label, std::uint64_t count, st
 }
 
 }  // namespace
+
+bool showsBoycottNote(const OutputKind& kind, const RunCounters& counters) {
+  return kind.notesExclusion && counters.excludedCount > 0;
+}
+
+bool showsLimitTag(const OutputKind& kind, const RunCounters& counters) {
+  return kind.readerLimit != 0 && counters.writtenCount > kind.readerLimit;
+}
 
 void writeProgressHeading(Console& console, const OutputKind& kind, std::string_view listWord) {
   console.setForeground(colour::lightGrey);

@@ -44,6 +44,15 @@ std::string shownName(const ConversionSettings& settings) {
   return settings.directoryFileName.str();
 }
 
+// Whether the file at `path` exists: any that differs only in case in the
+// Telix folder, as DOS found it; exactly that name for a path named on the
+// command line, which is the host's.
+bool exists(RunState& state, const std::string& path) {
+  std::optional<std::string> found = state.files.matchName(folderOf(path), nameOf(path));
+  if (!found) return false;
+  return state.settings.outputPath.empty() || *found == nameOf(path);
+}
+
 }  // namespace
 
 void confirmDirectoryFile(RunState& state) {
@@ -55,11 +64,11 @@ void confirmDirectoryFile(RunState& state) {
     std::string path = directoryPath(state);
     // No question about a file that cannot be replaced: it is refused here.
     ReplacementFile::checkTarget(state.files, path);
-    if (!state.files.matchName(folderOf(path), nameOf(path))) return;
+    if (!exists(state, path)) return;
     // A link that leads to no file yet stands for no existing directory: the
     // run makes the file it names, with nothing to confirm.
     std::string file = state.files.resolveLinks(path);
-    if (file != path && !state.files.matchName(folderOf(file), nameOf(file))) return;
+    if (file != path && !exists(state, file)) return;
 
     switch (settings.existingFile) {
       case ExistingFileAnswer::ask: break;

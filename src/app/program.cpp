@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/conversion_run.h"
+#include "app/run_summary.h"
 #include "app/settings_dialogue.h"
 #include "app/startup.h"
 #include "basearea/base_area_file.h"
@@ -180,9 +181,23 @@ int runProgram(ProgramContext& context) {
       lostScreen = error.message();
       if (exitCode == 0) exitCode = error.code;
     }
+    // The summary for a script comes last, in place of the last screen
+    // when it goes to standard output, and tells what standard error says.
+    std::string lostSummary;
+    if (commandLine->summary) {
+      std::string error = message;
+      if (!lostScreen.empty()) error += (error.empty() ? "" : "\n") + lostScreen;
+      try {
+        writeRunSummary(state, *commandLine->summary, runSummaryJson(state, exitCode, error));
+      } catch (const RuntimeError& failure) {
+        lostSummary = failure.message();
+        if (exitCode == 0) exitCode = failure.code;
+      }
+    }
     for (const std::string& warning : state.warnings) report(warning);
     report(message);
     report(lostScreen);
+    report(lostSummary);
     return exitCode;
   };
   try {

@@ -34,8 +34,13 @@ struct RunState {
   RunCounters counters;
   BaseAreaTable baseAreas;
 
-  std::string listFile;               // as found in the working folder
+  std::string listFile;               // as found in the working folder, or as --list names it
   ListKind listKind = ListKind::zeb;  // as its content tells (list_format.h)
+  // The summary the run ended with, for the one a script reads (--summary):
+  // none yet, the summary of the counts, or the short one after Esc on the
+  // manual form.
+  enum class Summary { none, counts, shortOne };
+  Summary summaryShown = Summary::none;
   // Lines for standard error once the last screen is shown (a committed
   // output whose folder could not be synced).
   std::vector<std::string> warnings;

@@ -9,7 +9,7 @@ namespace {
 constexpr ReplacementWords exportWords{.creating = "creating the export", .finishing = "closing the export"};
 }  // namespace
 
-std::string ExportFile::path() const { return resolveCaseBlind(state_.files, fileName_); }
+std::string ExportFile::path() const { return outputPathOf(state_, fileName_); }
 
 void ExportFile::open() { out_ = openReplacement(state_, path(), exportWords); }
 

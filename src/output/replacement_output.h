@@ -13,7 +13,14 @@
 
 namespace kwartel {
 
-// The replacement of `path`, buffered, or the end of the run.
+// Where an output goes: the path the command line names, or else its fixed
+// name in the working folder, matched without regard to case as on DOS.
+// This path stands for standard output.
+inline constexpr const char* standardOutputPath = "-";
+std::string outputPathOf(RunState& state, const std::string& fileName);
+
+// The replacement of `path`, buffered, or the end of the run; on
+// standardOutputPath the bytes go to standard output as they come.
 std::unique_ptr<BufferedReplacement> openReplacement(RunState& state, const std::string& path,
                                                      const ReplacementWords& words);
 

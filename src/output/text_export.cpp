@@ -102,7 +102,7 @@ static_assert(speedDigitsMax <= 255 && ruleWidth <= 255);
 
 }  // namespace
 
-std::string textExportPath(RunState& state) { return resolveCaseBlind(state.files, textExportFileName); }
+std::string textExportPath(RunState& state) { return outputPathOf(state, textExportFileName); }
 
 void TextExportWriter::open() {
   out_ = openReplacement(state_, textExportPath(state_), reportWords);

@@ -144,6 +144,12 @@ ReplacementFile::ReplacementFile(WalkedPath walked, std::string temporaryName, s
   if (!temporaryName_.empty()) temporary_ = joinPath(folder_->path(), temporaryName_);
 }
 
+std::unique_ptr<ReplacementFile> ReplacementFile::onStream(std::unique_ptr<File> stream, const std::string& name) {
+  WalkedPath walked;
+  walked.file = name;
+  return std::unique_ptr<ReplacementFile>(new ReplacementFile(std::move(walked), {}, std::move(stream)));
+}
+
 ReplacementFile::~ReplacementFile() { discard(); }
 
 IoStatus ReplacementFile::write(const void* bytes, std::size_t n) {
@@ -164,6 +170,12 @@ IoStatus ReplacementFile::seek(std::uint64_t position) {
 
 ReplacementFile::CommitResult ReplacementFile::commit() {
   if (done_ || !file_) return {notOpen(), CommitStep::close};
+  if (!folder_) {  // a stream: its bytes have gone already
+    done_ = true;
+    IoStatus closed = file_->close();
+    file_.reset();
+    return {closed, closed.ok() ? CommitStep::none : CommitStep::close};
+  }
   // The bytes are on the disk before the name points at them, so a crash
   // leaves the old file or the whole new one, never a short one.
   IoStatus status = file_->sync();

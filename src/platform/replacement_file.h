@@ -52,6 +52,11 @@ class ReplacementFile {
   // `newFileBits`, which the umask limits.
   static std::unique_ptr<ReplacementFile> create(FileSystem& files, const std::string& target, IoStatus& status,
                                                  unsigned newFileBits = defaultNewFileBits);
+  // The output written straight to `stream` (standard output) as it comes:
+  // there is no old file to replace, so committing only ends the writing,
+  // and a failed run leaves what was written so far. `name` names it in
+  // messages.
+  static std::unique_ptr<ReplacementFile> onStream(std::unique_ptr<File> stream, const std::string& name);
   ~ReplacementFile();
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;
