@@ -1,7 +1,8 @@
 // The bash completion (completions/kwartel.bash, installed as
-// share/bash-completion/completions/kwartel): the option words and --help,
-// -h and --version for the first parameter, nothing after it; through
-// compgen in bash -c, and with Tab in bash in a real terminal.
+// share/bash-completion/completions/kwartel): the option words for the first
+// word that is not an option, nothing after it; the options after a dash,
+// and the fixed values of those that have them; through compgen in bash -c,
+// and with Tab in bash in a real terminal.
 
 #include <gtest/gtest.h>
 
@@ -35,38 +36,83 @@ std::string offered(const std::string& words) {
   return out == "\n" ? "" : out;
 }
 
-TEST(ReleaseCompletion, OffersTheOptionWordsForTheFirstParameterOnly) {
+TEST(ReleaseCompletion, OffersTheOptionWordsForTheFirstWordOnly) {
   if (!haveBash()) GTEST_SKIP() << "bash is not installed";
   const struct {
     const char* name;
     std::string words;
     std::string expected;
   } cases[] = {
-      {"nothing typed", "kwartel ''", "--help\n--version\n-h\nCSV\nEDIT\nEXPORT\nJSON\nOFFLINE\nQODEM\nSYNCTERM\n"},
+      {"nothing typed", "kwartel ''", "CSV\nEDIT\nEXPORT\nJSON\nOFFLINE\nQODEM\nSYNCTERM\n"},
       {"a capital", "kwartel E", "EDIT\nEXPORT\n"},
       {"small letters", "kwartel ex", "export\n"},
       {"small letters, one", "kwartel o", "offline\n"},
       {"the dialling lists", "kwartel S", "SYNCTERM\n"},
       {"the dialling lists, small", "kwartel q", "qodem\n"},
-      {"a dash", "kwartel -", "--help\n--version\n-h\n"},
       {"two dashes", "kwartel --v", "--version\n"},
       {"no such word", "kwartel X", ""},
-      {"the second parameter", "kwartel EXPORT ''", ""},
+      {"the second word", "kwartel EXPORT ''", ""},
+      {"the first word after options", "kwartel --only-new --speed 9600 C", "CSV\n"},
+      {"after an option's value given with =", "kwartel --speed = 9600 C", "CSV\n"},
+      {"a word after the first", "kwartel --only-new CSV --area-code 020 E", ""},
+      {"after the end of the options", "kwartel -- --", ""},
+      {"a word after the end of the options", "kwartel -- j", "json\n"},
+      {"an option after the option word", "kwartel CSV --only-n", "--only-new\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(offered(c.words), c.expected) << c.name;
 }
 
-// A word added to the program must reach the completion: the words that
-// --help lists as options are the words offered when nothing is typed.
-TEST(ReleaseCompletion, OffersEveryOptionWordThatHelpLists) {
+TEST(ReleaseCompletion, OffersTheFixedValuesOfAnOption) {
+  if (!haveBash()) GTEST_SKIP() << "bash is not installed";
+  const struct {
+    const char* name;
+    std::string words;
+    std::string expected;
+  } cases[] = {
+      {"the kinds", "kwartel --format ''", "csv\nexport\njson\noffline\nqodem\nsyncterm\ntelix\n"},
+      {"a kind in capitals", "kwartel --format S", "syncterm\n"},
+      {"after =", "kwartel --format = j", "json\n"},
+      {"just after =", "kwartel --format =", "csv\nexport\njson\noffline\nqodem\nsyncterm\ntelix\n"},
+      {"the speeds", "kwartel --speed 1", "1200\n14400\n19200\n"},
+      {"a protocol with blanks", "kwartel --protocol y", "Y-Modem\\ G\nY-Modem\\ \\(Batch\\)\n"},
+      {"a protocol in small letters", "kwartel --protocol zm", "Zmodem\n"},
+      {"the emulations", "kwartel --emulation V", "VT102\nVT52\n"},
+      {"the existing file", "kwartel --existing ''", "rename=\nreplace\nstop\n"},
+      {"an unknown area code", "kwartel --area-code-unknown ''", "continue\n"},
+      {"a free value", "kwartel --area-code ''", ""},
+      {"a value as a word after the end", "kwartel -- --speed 1", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(offered(c.words), c.expected) << c.name;
+}
+
+// What --help lists reaches the completion: its option words are offered
+// when nothing is typed, its options after a dash.
+TEST(ReleaseCompletion, OffersEveryOptionWordAndOptionThatHelpLists) {
   if (!haveBash()) GTEST_SKIP() << "bash is not installed";
   TempFolder folder;
-  std::set<std::string> listed = {"--help", "--version", "-h"};
-  for (const auto& word : helpOptionWords(folder.path())) listed.insert(word);
-  ASSERT_GT(listed.size(), 3u) << "--help lists no option words";
+  std::set<std::string> words;
+  for (const auto& word : helpOptionWords(folder.path())) words.insert(word);
+  ASSERT_GT(words.size(), 3u) << "--help lists no option words";
   std::string expected;
-  for (const auto& word : listed) expected += word + "\n";
+  for (const auto& word : words) expected += word + "\n";
   EXPECT_EQ(offered("kwartel ''"), expected);
+
+  // Every "-x" and "--name" that starts an entry of --help's lists.
+  BinaryResult help = runBinary(KWARTEL_BINARY, {"--help"}, folder.path(), "");
+  std::set<std::string> options;
+  for (std::size_t at = 0; (at = help.out.find("\n  -", at)) != std::string::npos;) {
+    at += 3;
+    for (;;) {
+      const std::size_t end = help.out.find_first_of(" ,=\n", at);
+      options.insert(help.out.substr(at, end - at));
+      if (help.out.compare(end, 3, ", -") != 0) break;
+      at = end + 2;
+    }
+  }
+  ASSERT_GT(options.size(), 20u) << help.out;
+  expected.clear();
+  for (const auto& option : options) expected += option + "\n";
+  EXPECT_EQ(offered("kwartel -"), expected);
 }
 
 TEST(ReleaseCompletion, TabCompletesAnOptionWordInATerminal) {
