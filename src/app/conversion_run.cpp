@@ -89,7 +89,8 @@ void openList(Conversion& run) {
   RunState& state = run.state;
   IoStatus status;
   // "-" is standard input, which --list - gives as the list.
-  auto file = state.listFile == "-" ? openStandardInput() : state.files.open(state.listFile, OpenMode::read, status);
+  auto file =
+      state.listFile == "-" ? openStandardInput(status) : state.files.open(state.listFile, OpenMode::read, status);
   if (!file) throw fileError(FileAccess::reading, "opening the BBS list failed", state.listFile, status);
   file = readListAsItsContentSays(state, std::move(file));
   auto inSteps = std::make_unique<ListFileReadInSteps>(std::move(file), state.console);

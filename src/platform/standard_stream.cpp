@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -62,9 +63,58 @@ class StandardStream final : public File {
   int fd_;
 };
 
+// Bytes read once and held: a file that can go back to any place.
+class HeldBytes final : public File {
+ public:
+  explicit HeldBytes(std::string bytes) : bytes_(std::move(bytes)) {}
+  IoStatus read(void* buffer, std::size_t n, std::size_t& got) override {
+    IoStatus status = readAt(position_, buffer, n, got);
+    position_ += got;
+    return status;
+  }
+  IoStatus readAt(std::uint64_t offset, void* buffer, std::size_t n, std::size_t& got) override {
+    got = 0;
+    if (offset < bytes_.size()) {
+      got = std::min<std::uint64_t>(n, bytes_.size() - offset);
+      std::memcpy(buffer, bytes_.data() + offset, got);
+    }
+    return {};
+  }
+  bool canReadAt() const override { return true; }
+  IoStatus write(const void*, std::size_t) override { return IoStatus{dos::accessDenied, "read only"}; }
+  IoStatus seek(std::uint64_t position) override {
+    position_ = position;
+    return {};
+  }
+  IoStatus size(std::uint64_t& bytes) override {
+    bytes = bytes_.size();
+    return {};
+  }
+  IoStatus sync() override { return {}; }
+  IoStatus close() override { return {}; }
+
+ private:
+  std::string bytes_;
+  std::uint64_t position_ = 0;
+};
+
 }  // namespace
 
-std::unique_ptr<File> openStandardInput() { return std::make_unique<StandardStream>(STDIN_FILENO); }
+std::unique_ptr<File> openStandardInput(IoStatus& status) {
+  StandardStream input(STDIN_FILENO);
+  std::string bytes;
+  constexpr std::size_t step = 1 << 20;
+  for (;;) {
+    const std::size_t had = bytes.size();
+    bytes.resize(had + step);
+    std::size_t got = 0;
+    status = input.read(bytes.data() + had, step, got);
+    bytes.resize(had + got);
+    if (!status.ok()) return nullptr;
+    if (got < step) break;
+  }
+  return std::make_unique<HeldBytes>(std::move(bytes));
+}
 std::unique_ptr<File> openStandardOutput() { return std::make_unique<StandardStream>(STDOUT_FILENO); }
 
 }  // namespace kwartel
