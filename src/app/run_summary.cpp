@@ -104,21 +104,14 @@ std::string runSummaryJson(RunState& state, int exitCode, const std::string& err
 }
 
 void writeRunSummary(RunState& state, const std::string& path, const std::string& json) {
-  constexpr const char* writing = "writing the summary";
-  IoStatus status;
+  constexpr ReplacementWords words{.creating = "creating the summary", .finishing = "finishing the summary"};
   std::unique_ptr<ReplacementFile> file = path == standardOutputPath
                                               ? ReplacementFile::onStream(openStandardOutput(), standardOutputName)
-                                              : ReplacementFile::create(state.files, path, status);
-  if (!file) throw fileError(FileAccess::writing, writing, path, status);
-  status = file->write(json.data(), json.size());
-  if (!status.ok()) throw fileError(FileAccess::writing, writing, file->target(), status);
-  ReplacementFile::CommitResult result = file->commit();
-  if (result.committed()) {
-    if (!result.status.ok()) state.warnings.push_back(folderSyncWarning(file->target(), result.status));
-    return;
-  }
-  throw fileError(FileAccess::writing, std::string(writing) + " (" + commitStepName(result.step) + ")", file->target(),
-                  result.status);
+                                              : openReplacementFile(state.files, path, path, words);
+  IoStatus status = file->write(json.data(), json.size());
+  if (!status.ok()) throw fileError(FileAccess::writing, "writing the summary", file->target(), status);
+  std::string warning = settleCommit(file->commit(), file->target(), words);
+  if (!warning.empty()) state.warnings.push_back(std::move(warning));
 }
 
 }  // namespace kwartel

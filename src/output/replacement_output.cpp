@@ -8,8 +8,7 @@ namespace kwartel {
 std::unique_ptr<BufferedReplacement> openReplacement(RunState& state, const std::string& path,
                                                      const ReplacementWords& words) {
   if (path == standardOutputPath)
-    return std::make_unique<BufferedReplacement>(
-        ReplacementFile::onStream(openStandardOutput(), standardOutputName));
+    return std::make_unique<BufferedReplacement>(ReplacementFile::onStream(openStandardOutput(), standardOutputName));
   return std::make_unique<BufferedReplacement>(openReplacementFile(state.files, path, path, words));
 }
 
