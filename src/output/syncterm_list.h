@@ -45,7 +45,10 @@ class SyncTermSectionNames {
  private:
   // Names are remembered as their fingerprints, not their bytes, in open
   // addressing over many small tables: each grows on its own, so growing
-  // never holds an old table of all names beside its new one.
+  // never holds an old table of all names beside its new one. Equal names
+  // have equal fingerprints, so no two sections ever match; two different
+  // names with the same one (for n names, odds of about n * n / 2^65 that
+  // any two do) would only give the second a number it did not need.
   template <typename Slot>
   class Table {
    public:
