@@ -183,6 +183,34 @@ TEST(OutputDialerLists, ASyncTermSectionWithoutANameIsNamedAfterItsNumber) {
                                                 "[(NAAMLOOS) (3)]"}));
 }
 
+// Names match as SyncTERM matches them: A to Z as a to z, every other byte
+// as itself, the first 30 bytes alone; the fingerprint takes them so.
+TEST(OutputSyncTermSectionNames, FingerprintsMatchWhereSyncTermsNamesMatch) {
+  const std::string thirty = "Een naam van dertig tekens lan";
+  struct Case {
+    std::string one, two;
+    bool match;
+  };
+  const Case cases[] = {
+      {"Zaanse MOLEN", "zaanse molen", true},
+      {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz", true},
+      {"@[`{", "@[`{", true},
+      {"@", "`", false},                  // 0x40 and 0x60 are no letters
+      {"[", "{", false},                  // nor 0x5B and 0x7B
+      {"\xC1", "\xE1", false},            // A and a with the high bit set
+      {"\x82", "\x90", false},            // e and E acute of code page 437
+      {"", std::string("\0", 1), false},  // a code 0 is a byte like any
+      {"12345678", "123456789", false},
+      {"1234567890123456", "1234567890123457", false},
+      {thirty + "g", thirty + "G", true},
+      {thirty + "x", thirty + "y", true},  // past the 30 bytes SyncTERM reads
+      {thirty, thirty.substr(0, 29) + "M", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(SyncTermSectionNames::fingerprint(c.one) == SyncTermSectionNames::fingerprint(c.two), c.match)
+        << c.one << " / " << c.two;
+}
+
 struct NamingCase {
   const char* name;
   std::vector<std::string> names;
