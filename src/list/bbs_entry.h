@@ -1,5 +1,7 @@
 #pragma once
-// The list entry being processed; one per run, overwritten field by field.
+// One BBS of the list as its block gives it and the rules judged it: a
+// value, made anew for every block on whichever thread reads it (judgeBlock),
+// and handed to the writer's encode.
 
 #include <cstdint>
 

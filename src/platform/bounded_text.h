@@ -83,14 +83,6 @@ class BoundedText {
     length_ = n;
   }
 
-  // assign for `n` bytes at `from` that are followed by enough readable
-  // bytes to make N: all N bytes are moved at once, a width the compiler
-  // knows, so the copy costs no branch on the text's length.
-  void assignWhole(const char* from, std::size_t n) {
-    std::memcpy(bytes_.data(), from, N);
-    length_ = n < N ? n : N;
-  }
-
   void append(std::string_view text) {
     std::size_t room = N - length_;
     std::size_t n = text.size() < room ? text.size() : room;
@@ -120,8 +112,10 @@ class BoundedText {
   friend bool operator==(const BoundedText& a, const BoundedText& b) { return a.view() == b.view(); }
 
  private:
-  // Bytes past length_ are never read; leaving them unset spares clearing
-  // 255 bytes for every text made on the entry reader's path.
+  // Bytes past length_ are never read (a copy takes only the bytes in use,
+  // assignFromBlocks writes past them but reads none); leaving them unset
+  // spares clearing 255 bytes for every text made on the entry reader's
+  // path.
   std::array<char, N> bytes_;
   std::size_t length_ = 0;
 };

@@ -2,11 +2,12 @@
 // Pieces of work done on several threads and taken in their order on the
 // calling thread, at most a window of pieces ahead of it, so that memory
 // stays bounded whatever the length of the work. The calling thread alone
-// plans and takes the pieces (and so touches the screen and the outputs);
-// the workers only run them. A failure of a piece (an exception) reaches
-// the calling thread when that piece's turn comes, as if it had been done
-// there in order; a failure of the calling thread stops the workers, which
-// finish the piece in hand, and is passed on once they have ended.
+// plans and takes the pieces (and so alone draws the screen and writes the
+// outputs); the workers only run them. A failure of a piece (an exception)
+// reaches the calling thread when that piece's turn comes, as if it had
+// been done there in order; a failure of the calling thread stops the
+// workers, which finish the piece in hand, and is passed on once they have
+// ended.
 
 #include <cstddef>
 #include <functional>
