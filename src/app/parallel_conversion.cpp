@@ -78,8 +78,10 @@ class PieceOfList : public File {
   bool endsList_ = false;
 };
 
-// What every piece of one reading shares; it outlives the pieces.
-struct Reading {
+// What every piece of one reading shares; it outlives the pieces. Read on
+// every worker for every entry, so it keeps a cache line of its own, apart
+// from what the run's thread changes.
+struct alignas(64) Reading {
   File& list;
   const std::string& name;
   LineEnd lineEnd;
@@ -90,7 +92,7 @@ struct Reading {
   // Set on the run's thread once the output takes no more records: every
   // piece still being read lies after those taken, so none of its entries
   // can go into the file any more.
-  std::atomic<bool> outputFull{false};
+  alignas(64) std::atomic<bool> outputFull{false};
 };
 
 class Piece : public OrderedWork::Piece {
@@ -129,10 +131,13 @@ class Piece : public OrderedWork::Piece {
     RunCounters counts;
     EncodedRecords records = std::move(result.records);
     std::uint64_t made = 0;
+    // An output without a limit is never full.
+    const bool mayFill = room_ != OutputWriter::noLimit;
     while (blocks->next(block)) {
       const EntryVerdict verdict = judgeBlock(r.settings, r.baseAreas, block);
       counts += verdict.counts;
-      if (!verdict.goesOut() || made == room_ || r.outputFull.load(std::memory_order_relaxed)) continue;
+      if (!verdict.goesOut() || made == room_) continue;
+      if (mayFill && r.outputFull.load(std::memory_order_relaxed)) continue;
       r.output.encode(verdict.entry, records.bytes);
       records.ends.push_back(static_cast<std::uint32_t>(records.bytes.size()));
       ++made;
