@@ -483,11 +483,18 @@ TEST(ParallelConversion, WithoutAThreadOrAPiecesMemoryTheRunEndsAsOnOneThread) {
 #endif
 #endif
 
+#ifdef KWARTEL_FAULT_BY_RAISE
+// The sanitizers take a fault of memory for their own report: an illegal
+// instruction, which they leave to the program, stands for it.
+constexpr int faultSignal = SIGILL;
+#else
+constexpr int faultSignal = SIGSEGV;
+#endif
+
 void faultInALaterPiece(std::uint64_t start) {
   if (start == 0) return;  // the run is under way: records made, a file open
 #ifdef KWARTEL_FAULT_BY_RAISE
-  // The sanitizers take a real fault for their own report.
-  ::raise(SIGSEGV);
+  ::raise(faultSignal);
 #else
   *static_cast<volatile int*>(nullptr) = 1;
 #endif
@@ -526,7 +533,7 @@ TEST(ParallelConversion, AFaultOnAWorkerRestoresTheTerminalAndRemovesTheFiles) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  EXPECT_EQ(WTERMSIG(status), faultSignal);
   termios after{};
   ASSERT_EQ(::tcgetattr(pty.slave(), &after), 0);
   EXPECT_TRUE(test::sameModes(after, shell));
