@@ -166,6 +166,35 @@ std::unique_ptr<File> utf8ListFile(std::unique_ptr<File> file) {
   return std::make_unique<Utf8ListFile>(std::move(file));
 }
 
+namespace {
+
+// A list that cannot be read twice (a pipe): its first bytes, read to tell
+// its kind, and then the rest from where they ended (none without a file).
+class FirstBytesAgain : public File {
+ public:
+  FirstBytesAgain(std::string first, std::unique_ptr<File> file) : first_(std::move(first)), file_(std::move(file)) {}
+  IoStatus read(void* buffer, std::size_t n, std::size_t& got) override {
+    got = 0;
+    if (taken_ == first_.size()) return file_ ? file_->read(buffer, n, got) : IoStatus{};
+    got = std::min(n, first_.size() - taken_);
+    std::memcpy(buffer, first_.data() + taken_, got);
+    taken_ += got;
+    return {};
+  }
+  IoStatus write(const void* buffer, std::size_t n) override { return file_->write(buffer, n); }
+  IoStatus seek(std::uint64_t position) override { return file_->seek(position); }
+  IoStatus size(std::uint64_t& bytes) override { return file_->size(bytes); }
+  IoStatus sync() override { return file_->sync(); }
+  IoStatus close() override { return file_ ? file_->close() : IoStatus{}; }
+
+ private:
+  std::string first_;
+  std::size_t taken_ = 0;
+  std::unique_ptr<File> file_;
+};
+
+}  // namespace
+
 std::unique_ptr<File> readListAsItsContentSays(RunState& state, std::unique_ptr<File> file) {
   IoStatus status;
   auto check = [&] {
@@ -184,15 +213,30 @@ std::unique_ptr<File> readListAsItsContentSays(RunState& state, std::unique_ptr<
       if (more == 0) break;
       got += more;
     }
-    status = file->seek(0);
-    check();
   }
   first.resize(got);
   state.listKind = listKindOf(first);
-  const bool utf8 = readsAsUtf8(*file, status);
-  check();
-  status = file->seek(0);
-  check();
+  bool utf8 = false;
+  if (file->canReadAt() || file->seek(0).ok()) {
+    utf8 = readsAsUtf8(*file, status);
+    check();
+    status = file->seek(0);
+    check();
+  } else {
+    // Read once only: its code is told by its first bytes (a character cut
+    // off at their end not counted), and they are read again before the
+    // rest.
+    std::size_t judged = first.size();
+    if (judged == listKindBytes) {
+      std::size_t back = judged;
+      while (back > 0 && judged - back < longestCharacter && (first[back - 1] & 0xC0) == 0x80) --back;
+      if (back > 0 && (static_cast<unsigned char>(first[back - 1]) & 0xC0) == 0xC0) judged = back - 1;
+    }
+    FirstBytesAgain firstOnly(first.substr(0, judged), nullptr);
+    utf8 = readsAsUtf8(firstOnly, status);
+    check();
+    file = std::make_unique<FirstBytesAgain>(std::move(first), std::move(file));
+  }
   if (!utf8) return file;
   state.warnings.push_back("kwartel: " + state.listFile + " is read as UTF-8");
   return utf8ListFile(std::move(file));

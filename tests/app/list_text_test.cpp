@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/test_support.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -115,6 +117,73 @@ TEST(ListText, AnUnfinishedCharacterWaitsForTheNextRead) {
   out.clear();
   EXPECT_EQ(appendCp437OfUtf8("ab\xE2\x95", out, true), 4u);
   EXPECT_EQ(out, "ab??");
+}
+
+}  // namespace
+}  // namespace kwartel
+
+namespace kwartel {
+namespace {
+
+// A list that can be read once only, as a pipe is.
+class ReadOnce : public File {
+ public:
+  explicit ReadOnce(std::string bytes) : bytes_(std::move(bytes)) {}
+  IoStatus read(void* buffer, std::size_t n, std::size_t& got) override {
+    got = std::min({n, std::size_t(5000), bytes_.size() - at_});
+    std::memcpy(buffer, bytes_.data() + at_, got);
+    at_ += got;
+    return {};
+  }
+  IoStatus write(const void*, std::size_t) override { return IoStatus{5, "read only"}; }
+  IoStatus seek(std::uint64_t) override { return IoStatus{29, "Illegal seek"}; }
+  IoStatus size(std::uint64_t&) override { return IoStatus{29, "Illegal seek"}; }
+  IoStatus sync() override { return {}; }
+  IoStatus close() override { return {}; }
+
+ private:
+  std::string bytes_;
+  std::size_t at_ = 0;
+};
+
+std::string readThrough(File& file) {
+  std::string all;
+  char buffer[4096];
+  for (;;) {
+    std::size_t got = 0;
+    EXPECT_TRUE(file.read(buffer, sizeof buffer, got).ok());
+    if (got == 0) return all;
+    all.append(buffer, got);
+  }
+}
+
+TEST(ListText, AListReadOnceIsToldByItsFirstBytesAndReadWhole) {
+  const std::string column = "BBS-NAAM                   S TELEFOONNUMMER  BAUDRATES    ON-LINE\r\n";
+  struct Case {
+    std::string title, bytes, read;
+    ListKind kind;
+    bool utf8;
+  };
+  const std::string longTail(200000, 'x');
+  const std::vector<Case> cases = {
+      {"an ABN list", column + "Een BBS\r\n" + longTail, column + "Een BBS\r\n" + longTail, ListKind::abn, false},
+      {"an ABN list in UTF-8", "\xE2\x95\x94\r\n" + column + longTail, "\xC9\r\n" + column + longTail, ListKind::abn,
+       true},
+      {"a nodelist", "Zone,2,Europe\r\n" + longTail, "Zone,2,Europe\r\n" + longTail, ListKind::nodelist, false},
+      // A character cut by the end of the first bytes is not held against
+      // them.
+      {"UTF-8 across the first bytes' end", "\xC3\xA9" + std::string(65533, 'a') + "\xC3\xA9" + longTail,
+       "\x82" + std::string(65533, 'a') + "\x82" + longTail, ListKind::zeb, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    test::ScriptedRun run;
+    run.state.listFile = "-";
+    auto file = readListAsItsContentSays(run.state, std::make_unique<ReadOnce>(c.bytes));
+    EXPECT_EQ(run.state.listKind, c.kind);
+    EXPECT_EQ(readThrough(*file) == c.read, true);
+    EXPECT_EQ(run.state.warnings.size(), c.utf8 ? 1u : 0u);
+  }
 }
 
 }  // namespace
