@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 
@@ -77,6 +78,47 @@ TEST(ReleaseDocumentedKeys, EveryKeyStringConvertsTheExampleTwice) {
         EXPECT_EQ(result.exitCode, 0) << night << "\n" << result.err << result.out;
         EXPECT_EQ(result.err, "") << night;
         EXPECT_NE(result.out.find(finishedText(run.mode)), std::string::npos) << night << "\n" << result.out;
+      }
+    }
+  }
+}
+
+// Every command line that starts with "kwartel --" ("$ kwartel --" in the
+// README's sessions).
+std::vector<std::string> documentedOptionRuns(const std::string& text) {
+  std::vector<std::string> runs;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    if (line.rfind("$ ", 0) == 0) line.erase(0, 2);
+    if (line.rfind("kwartel --", 0) == 0) runs.push_back(line);
+    at = end + 1;
+  }
+  return runs;
+}
+
+TEST(ReleaseDocumentedKeys, EveryRunWithOptionsConvertsTheExampleTwice) {
+  const std::string programFolder = std::filesystem::path(KWARTEL_BINARY).parent_path().string();
+  const std::pair<const char*, std::string> documents[] = {{"README.md", sourceBytes("README.md")},
+                                                           {"doc/kwartel.1", asShown(sourceBytes("doc/kwartel.1"))}};
+  for (const auto& [name, text] : documents) {
+    std::vector<std::string> runs = documentedOptionRuns(text);
+    EXPECT_GE(runs.size(), 1u) << name << ": no run with options found";
+    for (const std::string& command : runs) {
+      SCOPED_TRACE(std::string(name) + ": " + command);
+      TempFolder folder;
+      copyExamples(folder, {"ZEB0101.LST", "PTTBASIS.DAT"});
+      for (const char* night : {"first run", "second run"}) {
+        BinaryResult result =
+            runBinary("/bin/sh", {"-c", command}, folder.path(), "", {"PATH=" + programFolder + ":/usr/bin:/bin"});
+        EXPECT_EQ(result.exitCode, 0) << night << "\n" << result.err << result.out;
+        EXPECT_EQ(result.err, "") << night;
+        const std::size_t summary = command.find("--summary ");
+        if (summary == std::string::npos) continue;
+        const std::string file = command.substr(summary + 10, command.find(' ', summary + 10) - summary - 10);
+        EXPECT_EQ(folder.read(file).value_or("").rfind("{\"outcome\": \"converted\", ", 0), 0u)
+            << night << ": " << folder.read(file).value_or("(no " + file + ")");
       }
     }
   }

@@ -75,7 +75,15 @@ TEST(ReleaseReadmeSessions, EveryModeHasASession) {
   for (const std::string& word : words)
     EXPECT_NE(commands.find("kwartel " + word + " "), std::string::npos) << "no session runs kwartel " << word << "\n"
                                                                          << commands;
-  EXPECT_NE(commands.find("kwartel >"), std::string::npos) << "no session runs kwartel without an option";
+  // The phone directory: a command of kwartel with none of the words.
+  bool withoutWord = false;
+  for (std::size_t at = 0; (at = commands.find("kwartel ", at)) != std::string::npos; ++at) {
+    const std::string command = commands.substr(at, commands.find('\n', at) - at) + " ";
+    bool hasWord = false;
+    for (const std::string& word : words) hasWord = hasWord || command.find(" " + word + " ") != std::string::npos;
+    withoutWord = withoutWord || !hasWord;
+  }
+  EXPECT_TRUE(withoutWord) << "no session runs kwartel without an option word\n" << commands;
 }
 
 }  // namespace
