@@ -91,17 +91,6 @@ void ReplacementFile::checkTarget(FileSystem& files, const std::string& target) 
   checkedTarget(files, target, status);
 }
 
-void ReplacementFile::checkFolder(FileSystem& files, const std::string& folder) {
-  WalkedPath walked;
-  IoStatus status = files.walk(folder, walked, true);
-  const std::string shown = folder.empty() ? "." : folder;
-  if (walked.refused) throw fileError(FileAccess::writing, "creating a file in the folder", shown, status);
-  // A folder that is missing or closed: creating the file says which.
-  if (!status.ok()) return;
-  status = walked.folder->checkWritable();
-  if (!status.ok()) throw fileError(FileAccess::writing, "creating a file in the folder", shown, status);
-}
-
 std::unique_ptr<ReplacementFile> ReplacementFile::create(FileSystem& files, const std::string& target, IoStatus& status,
                                                          unsigned newFileBits) {
   // A link stays a link: the file it leads to is the one replaced. The

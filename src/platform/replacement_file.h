@@ -41,11 +41,6 @@ class ReplacementFile {
   // a link that is not followed (5, or 3 for too many in a row). A target
   // that does not exist passes.
   static void checkTarget(FileSystem& files, const std::string& target);
-  // Refuses, with the run-time error of a folder the new file cannot be
-  // made in ("creating a file in the folder", 5), a folder the user may not
-  // write or one reached through a refused link; a folder that does not
-  // exist passes (creating the file says so).
-  static void checkFolder(FileSystem& files, const std::string& folder);
   // checkTarget, then creates the new file beside the file the target
   // names (beside the file a link leads to); nullptr with `status` set when
   // it cannot be made. Where no file is replaced, the new one is asked for
