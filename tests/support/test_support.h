@@ -4,6 +4,7 @@
 // a temporary folder.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -427,6 +428,14 @@ inline BinaryResult runBinary(const std::string& program, const std::vector<std:
   ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
+  // A program that ends before it reads its keys (a refusal before the
+  // first question) closes the pipe: the write then fails with EPIPE
+  // rather than ending the test. Set after the fork, so the program keeps
+  // its own SIGPIPE.
+  struct sigaction ignorePipe {};
+  struct sigaction oldPipe {};
+  ignorePipe.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignorePipe, &oldPipe);
   BinaryResult result;
   std::size_t written = 0;
   int inFd = in[1];
@@ -469,6 +478,7 @@ inline BinaryResult runBinary(const std::string& program, const std::vector<std:
   if (inFd >= 0) ::close(inFd);
   if (out[0] >= 0) ::close(out[0]);
   if (err[0] >= 0) ::close(err[0]);
+  ::sigaction(SIGPIPE, &oldPipe, nullptr);
   int status = 0;
   ::waitpid(pid, &status, 0);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
