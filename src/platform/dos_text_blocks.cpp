@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/bytes_file.h"
+
 namespace kwartel {
 
 namespace {
@@ -16,32 +18,6 @@ constexpr char lineFeed = 10;
 constexpr std::uint64_t lookBehind = 4;
 constexpr std::size_t firstSearchWindow = 4 * 1024;
 constexpr std::size_t searchWindow = 64 * 1024;
-
-class BytesFile : public File {
- public:
-  explicit BytesFile(std::string_view bytes) : bytes_(bytes) {}
-  IoStatus read(void* buffer, std::size_t n, std::size_t& got) override {
-    got = std::min(n, bytes_.size() - position_);
-    if (got != 0) std::memcpy(buffer, bytes_.data() + position_, got);
-    position_ += got;
-    return {};
-  }
-  IoStatus write(const void*, std::size_t) override { return IoStatus{5, "read only"}; }
-  IoStatus seek(std::uint64_t position) override {
-    position_ = static_cast<std::size_t>(std::min<std::uint64_t>(position, bytes_.size()));
-    return {};
-  }
-  IoStatus size(std::uint64_t& bytes) override {
-    bytes = bytes_.size();
-    return {};
-  }
-  IoStatus sync() override { return {}; }
-  IoStatus close() override { return {}; }
-
- private:
-  std::string_view bytes_;
-  std::size_t position_ = 0;
-};
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/bytes_file.h"
 #include "platform/posix_file_system.h"
 #include "platform/program_end.h"
 
@@ -64,38 +65,13 @@ class StandardStream final : public File {
 };
 
 // Bytes read once and held: a file that can go back to any place.
-class HeldBytes final : public File {
+class HeldBytes final : public BytesFile {
  public:
-  explicit HeldBytes(std::string bytes) : bytes_(std::move(bytes)) {}
-  IoStatus read(void* buffer, std::size_t n, std::size_t& got) override {
-    IoStatus status = readAt(position_, buffer, n, got);
-    position_ += got;
-    return status;
-  }
-  IoStatus readAt(std::uint64_t offset, void* buffer, std::size_t n, std::size_t& got) override {
-    got = 0;
-    if (offset < bytes_.size()) {
-      got = std::min<std::uint64_t>(n, bytes_.size() - offset);
-      std::memcpy(buffer, bytes_.data() + offset, got);
-    }
-    return {};
-  }
-  bool canReadAt() const override { return true; }
-  IoStatus write(const void*, std::size_t) override { return IoStatus{dos::accessDenied, "read only"}; }
-  IoStatus seek(std::uint64_t position) override {
-    position_ = position;
-    return {};
-  }
-  IoStatus size(std::uint64_t& bytes) override {
-    bytes = bytes_.size();
-    return {};
-  }
-  IoStatus sync() override { return {}; }
-  IoStatus close() override { return {}; }
+  explicit HeldBytes(std::string bytes) : HeldBytes(std::make_unique<std::string>(std::move(bytes))) {}
 
  private:
-  std::string bytes_;
-  std::uint64_t position_ = 0;
+  explicit HeldBytes(std::unique_ptr<std::string> bytes) : BytesFile(*bytes), bytes_(std::move(bytes)) {}
+  std::unique_ptr<std::string> bytes_;
 };
 
 }  // namespace
