@@ -7,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "support/test_support.h"
+#include "support/tmux_session.h"
 
 namespace kwartel::test {
 namespace {
@@ -283,6 +285,63 @@ TEST(AppAnswerOptions, ExistingAnswersTheExistingFileQuestion) {
     const bool stopped = c.exitCode != 0 || std::string(c.name) == "stop";
     EXPECT_EQ(result.out.find("KWARTEL afgebroken.") != std::string::npos, stopped) << result.out;
   }
+}
+
+// What --help lists is what the program takes: no option of its lists is
+// unknown to the command line.
+TEST(AppAnswerOptions, EveryOptionThatHelpListsIsKnown) {
+  TempFolder folder;
+  const std::set<std::string> options = helpOptions(folder.path());
+  ASSERT_GT(options.size(), 20u) << "--help lists too few options";
+  for (const std::string& option : options) {
+    if (option == "--") continue;
+    SCOPED_TRACE(option);
+    // A value where it takes none is refused as such, not as unknown.
+    BinaryResult result =
+        runBinary(KWARTEL_BINARY, {option + (option.size() > 2 ? "=x" : ""), "EDIT"}, folder.path(), "");
+    EXPECT_EQ(result.err.find("unknown option"), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find("ambiguous"), std::string::npos) << result.err;
+  }
+}
+
+// --by-hand in a real terminal: no question at all, the manual form at
+// once; Esc on it stops the run as on the form after the dialogue.
+TEST(AppAnswerOptions, ByHandInATerminalGoesStraightToTheForm) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempFolder folder;
+  prepareFolder(folder);
+  TmuxSession session(80, 25, "tmux-256color");
+  ASSERT_TRUE(session.started());
+  startIn(session, folder.path(), std::string(KWARTEL_BINARY) + " CSV --area-code 020 --by-hand --summary s.json");
+  ASSERT_TRUE(session.waitForText("Handmatige Selektie")) << session.screen();
+  EXPECT_EQ(session.screen().find("netnummer"), std::string::npos) << session.screen();
+  EXPECT_NE(session.screen().find("Grachtengordel BBS"), std::string::npos) << session.screen();
+  session.send("Escape");
+  ASSERT_TRUE(session.waitForText("EXIT=0")) << session.screen();
+  EXPECT_EQ(folder.read("s.json").value_or("").rfind("{\"outcome\": \"stopped-on-form\", ", 0), 0u)
+      << folder.read("s.json").value_or("(none)");
+  EXPECT_EQ(folder.read("KWARTEL.CSV").value_or("(none)").find("Grachtengordel"), std::string::npos);
+}
+
+// Past Telix's 1000 entries the summary warns, and so does the summary for
+// a script; the list of 1001 BBSes is made here.
+TEST(AppAnswerOptions, TheReadersLimitReachesTheSummary) {
+  TempFolder folder;
+  copyExamples(folder, {"PTTBASIS.DAT"});
+  std::vector<std::string> lines = {"Lijst", ""};
+  for (int i = 0; i < 1001; ++i) {
+    lines.push_back(entryLine("BBS " + std::to_string(i), ' ', "020  -" + std::to_string(1000000 + i), "12"));
+    lines.push_back("");
+  }
+  folder.write("ZEB1.LST", dosLines(lines));
+  BinaryResult result = runBinary(KWARTEL_BINARY, {"--area-code", "020", "--summary", "s.json"}, folder.path(), "");
+  EXPECT_EQ(result.exitCode, 0) << result.err;
+  EXPECT_NE(result.out.find("Totaal gekonverteerd       : 1001 [Let op: Telix leest max. 1000 BBS-en!]"),
+            std::string::npos)
+      << result.out;
+  const std::string json = folder.read("s.json").value_or("");
+  EXPECT_NE(json.find("\"written\": 1001, "), std::string::npos) << json;
+  EXPECT_NE(json.find("\"limit_reached\": true, "), std::string::npos) << json;
 }
 
 }  // namespace

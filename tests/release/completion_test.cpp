@@ -97,19 +97,8 @@ TEST(ReleaseCompletion, OffersEveryOptionWordAndOptionThatHelpLists) {
   for (const auto& word : words) expected += word + "\n";
   EXPECT_EQ(offered("kwartel ''"), expected);
 
-  // Every "-x" and "--name" that starts an entry of --help's lists.
-  BinaryResult help = runBinary(KWARTEL_BINARY, {"--help"}, folder.path(), "");
-  std::set<std::string> options;
-  for (std::size_t at = 0; (at = help.out.find("\n  -", at)) != std::string::npos;) {
-    at += 3;
-    for (;;) {
-      const std::size_t end = help.out.find_first_of(" ,=\n", at);
-      options.insert(help.out.substr(at, end - at));
-      if (help.out.compare(end, 3, ", -") != 0) break;
-      at = end + 2;
-    }
-  }
-  ASSERT_GT(options.size(), 20u) << help.out;
+  const std::set<std::string> options = helpOptions(folder.path());
+  ASSERT_GT(options.size(), 20u) << "--help lists too few options";
   expected.clear();
   for (const auto& option : options) expected += option + "\n";
   EXPECT_EQ(offered("kwartel -"), expected);

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -504,6 +505,23 @@ inline std::vector<std::string> helpOptionWords(const std::string& folder) {
     at = next;
   }
   return words;
+}
+
+// Every "-x" and "--name" that starts an entry of the lists of --help,
+// sorted.
+inline std::set<std::string> helpOptions(const std::string& folder) {
+  BinaryResult help = runBinary(KWARTEL_BINARY, {"--help"}, folder, "");
+  std::set<std::string> options;
+  for (std::size_t at = 0; (at = help.out.find("\n  -", at)) != std::string::npos;) {
+    at += 3;
+    for (;;) {
+      const std::size_t end = help.out.find_first_of(" ,=\n", at);
+      options.insert(help.out.substr(at, end - at));
+      if (help.out.compare(end, 3, ", -") != 0) break;
+      at = end + 2;
+    }
+  }
+  return options;
 }
 
 // Why the program cannot make a new file without a name in `folder` (its
