@@ -396,6 +396,17 @@ IoStatus syncFolderAt(int folder) {
   return status;
 }
 
+IoStatus renameBetween(int fromFolder, const std::string& from, int toFolder, const std::string& to) {
+  if (::renameat(fromFolder, from.c_str(), toFolder, to.c_str()) == 0) return {};
+  int error = errno;
+  if (error == ENOENT) {
+    struct stat info {};
+    if (::fstatat(fromFolder, from.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return failure(dos::fileNotFound, error);
+    return failure(dos::pathNotFound, error);  // the target's folder is gone
+  }
+  return failure(dosErrorFromErrno(error, true), error);
+}
+
 class PosixFolder : public Folder {
  public:
   // `host`: the folder's host path, for the interrupt handler.
@@ -419,14 +430,7 @@ class PosixFolder : public Folder {
     return linkUnnamed(*file, fd_.get(), name);
   }
   IoStatus rename(const std::string& from, const std::string& to) override {
-    if (::renameat(fd_.get(), from.c_str(), fd_.get(), to.c_str()) == 0) return {};
-    int error = errno;
-    if (error == ENOENT) {
-      struct stat info {};
-      if (::fstatat(fd_.get(), from.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return failure(dos::fileNotFound, error);
-      return failure(dos::pathNotFound, error);
-    }
-    return failure(dosErrorFromErrno(error, true), error);
+    return renameBetween(fd_.get(), from, fd_.get(), to);
   }
   IoStatus remove(const std::string& name) override {
     if (::unlinkat(fd_.get(), name.c_str(), 0) == 0) return {};
@@ -533,23 +537,26 @@ std::unique_ptr<File> PosixFileSystem::openUnnamed(const std::string& folder, Io
   return file;
 }
 
+// The folder of `path` walked (its links held to the rule; the name itself
+// is not followed, as rename and unlink take a link as it is).
+IoStatus PosixFileSystem::walkToFolderOf(const std::string& path, WalkedPath& walked) {
+  return walk(folderOf(path), walked, true);
+}
+
 IoStatus PosixFileSystem::rename(const std::string& from, const std::string& to) {
-  std::string hostFrom = hostPath(from);
-  std::string hostTo = hostPath(to);
-  if (::rename(hostFrom.c_str(), hostTo.c_str()) == 0) return {};
-  int error = errno;
-  if (error == ENOENT) {
-    struct stat info {};
-    if (::lstat(hostFrom.c_str(), &info) != 0) return pathFailure(hostFrom, error, true);
-    return failure(dos::pathNotFound, error);  // the target's folder is missing
-  }
-  return failure(dosErrorFromErrno(error, true), error);
+  WalkedPath fromFolder, toFolder;
+  IoStatus status = walkToFolderOf(from, fromFolder);
+  if (status.ok()) status = walkToFolderOf(to, toFolder);
+  if (!status.ok()) return status;
+  return renameBetween(static_cast<PosixFolder&>(*fromFolder.folder).descriptor(), nameOf(from),
+                       static_cast<PosixFolder&>(*toFolder.folder).descriptor(), nameOf(to));
 }
 
 IoStatus PosixFileSystem::remove(const std::string& path) {
-  std::string host = hostPath(path);
-  if (::unlink(host.c_str()) == 0) return {};
-  return pathFailure(host, errno, true);
+  WalkedPath walked;
+  IoStatus status = walkToFolderOf(path, walked);
+  if (!status.ok()) return status;
+  return walked.folder->remove(nameOf(path));
 }
 
 IoStatus PosixFileSystem::syncFolder(const std::string& folder) {

@@ -32,6 +32,7 @@ class PosixFileSystem : public FileSystem {
   std::string hostPath(const std::string& path) const override;
 
  private:
+  IoStatus walkToFolderOf(const std::string& path, WalkedPath& walked);
   std::string workingFolder_;
 };
 

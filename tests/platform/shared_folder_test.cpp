@@ -127,6 +127,26 @@ TEST(PlatformSharedFolder, EveryLinkOnTheWayIsHeldToTheRuleForOutputsAndInputs) 
   }
 }
 
+// Renaming and removing by path walk the folders of the path under the
+// same rule (the name itself is taken as it is, a link included): another
+// user's folder link in the shared folder reaches nothing of the victim's.
+TEST(PlatformSharedFolder, RenameAndRemoveThroughAnotherUsersFolderLinkAreRefused) {
+  if (!test::whyNoTwoUsers().empty()) GTEST_SKIP() << test::whyNoTwoUsers();
+  test::SharedFolders shared;
+  shared.link("S/telix", "@/home", otherUser);
+  test::AsUser run = test::runAs(victimUser, [&](std::string& said) {
+    PosixFileSystem files(shared.folder.path());
+    IoStatus removed = files.remove("S/telix/file");
+    IoStatus renamed = files.rename("S/telix/file", "S/telix/moved");
+    said = removed.reason + " | " + renamed.reason;
+    return removed.code == dos::accessDenied && renamed.code == dos::accessDenied ? 0 : 1;
+  });
+  if (run.exitCode == 200) GTEST_SKIP() << "cannot become another user here";
+  EXPECT_EQ(run.exitCode, 0) << run.said;
+  EXPECT_EQ(run.said, "is " + planted + " | is " + planted);
+  EXPECT_EQ(shared.folder.read("home/file"), shared.victimsBytes);
+}
+
 // The other user owns a folder S/d in the shared folder and swaps it, as
 // fast as she can, with a link S/x to the victim's home (renameat2 with
 // RENAME_EXCHANGE swaps the two names at once). The victim makes
