@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <new>
 #include <random>
 
@@ -533,7 +534,8 @@ TEST(ParallelConversion, AFaultOnAWorkerRestoresTheTerminalAndRemovesTheFiles) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-  EXPECT_EQ(WTERMSIG(status), faultSignal);
+  // A compiler may make the store through a null pointer a trap (SIGILL).
+  EXPECT_TRUE(WTERMSIG(status) == faultSignal || WTERMSIG(status) == SIGILL) << strsignal(WTERMSIG(status));
   termios after{};
   ASSERT_EQ(::tcgetattr(pty.slave(), &after), 0);
   EXPECT_TRUE(test::sameModes(after, shell));
