@@ -123,8 +123,7 @@ bool isAbnRule(std::string_view line) {
 
 void abnBlockOf(const BoundedText<255>* lines, std::size_t count, ListBlock& block) {
   ListFormatFields& format = block.format;
-  format = ListFormatFields{};
-  format.listKind = ListKind::abn;
+  format.reset(ListKind::abn);
   const std::string_view line = lines[0].view();
 
   const char type = columnAt(line, systemTypeColumn);

@@ -26,6 +26,20 @@ struct ListFormatFields {
   BoundedText<255> moreDescriptions;  // the ABN description lines after the second
   // The list says there is no number to call (a nodelist's -Unpublished-).
   bool noNumber = false;
+
+  // Empty again, for the next block of a list of `kind`, without writing
+  // the texts' whole storage.
+  void reset(ListKind kind) {
+    listKind = kind;
+    fidonet.clear();
+    telnetHost.clear();
+    telnetPort = 0;
+    systemType.clear();
+    days.clear();
+    flags.clear();
+    moreDescriptions.clear();
+    noNumber = false;
+  }
 };
 
 struct BbsEntry {

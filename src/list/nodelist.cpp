@@ -229,12 +229,28 @@ void putBaud(std::string_view baud, char* speedColumns) {
   if (rate >= lineSpeeds[1].rate) speedColumns[1] = lineSpeeds[1].flag;
 }
 
+// A zone, net or node number (five digits at most) in decimal from `to`;
+// gives the end.
+char* putSmallNumber(char* to, long value) {
+  char digits[8];
+  std::size_t n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && n < sizeof digits);
+  while (n > 0) *to++ = digits[--n];
+  return to;
+}
+
 void putAddress(ListFormatFields& format, const NodelistPlace& place, long node) {
-  format.fidonet = std::to_string(place.zone);
-  format.fidonet.append(":");
-  format.fidonet.append(std::to_string(place.net));
-  format.fidonet.append("/");
-  format.fidonet.append(std::to_string(node));
+  char text[decltype(ListFormatFields::fidonet)::capacity];
+  static_assert(sizeof text >= 3 * 8 + 2);
+  char* to = putSmallNumber(text, place.zone);
+  *to++ = ':';
+  to = putSmallNumber(to, place.net);
+  *to++ = '/';
+  to = putSmallNumber(to, node);
+  format.fidonet = std::string_view(text, static_cast<std::size_t>(to - text));
 }
 
 void putDescriptionLine(BoundedText<255>& line, std::string_view text) {
@@ -248,8 +264,7 @@ void putDescriptionLine(BoundedText<255>& line, std::string_view text) {
 void buildBlock(std::string_view line, const NodelistSystem& system, const NodelistPlace& place, ListBlock& block) {
   const NodelistFields fields = fieldsOf(line);
   ListFormatFields& format = block.format;
-  format = ListFormatFields{};
-  format.listKind = ListKind::nodelist;
+  format.reset(ListKind::nodelist);
   const bool hub = system.keyword == NodelistKeyword::region || system.keyword == NodelistKeyword::host;
   putAddress(format, place, hub ? 0 : system.number);
   format.flags = fields.flags;
