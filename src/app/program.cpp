@@ -12,6 +12,7 @@
 #include "console/prompts.h"
 #include "list/run_state.h"
 #include "output/output_writer.h"
+#include "output/replacement_output.h"
 #include "output/telix_directory.h"
 #include "platform/error_output.h"
 #include "platform/program_end.h"
@@ -92,13 +93,12 @@ void takeOutputOptions(RunState& state, const CommandLine& commandLine) {
 void checkOutputBeforeQuestions(RunState& state) {
   const ConversionSettings& s = state.settings;
   if (s.offlineReport) return;
-  if (s.outputMode == OutputMode::telixDirectory) {
-    if (!s.outputPath.empty()) ReplacementFile::checkTarget(state.files, directoryPath(state));
-    return;
-  }
-  const std::string path = !s.outputPath.empty()
-                               ? s.outputPath
-                               : resolveCaseBlind(state.files, std::string(outputKind(s.outputMode).fileName));
+  const bool telix = s.outputMode == OutputMode::telixDirectory;
+  if (telix && s.outputPath.empty()) return;
+  const std::string path =
+      telix ? directoryPath(state) : outputPathOf(state, std::string(outputKind(s.outputMode).fileName));
+  // Standard output is no file to replace.
+  if (path == standardOutputPath) return;
   ReplacementFile::checkTarget(state.files, path);
 }
 

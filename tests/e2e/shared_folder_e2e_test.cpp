@@ -194,3 +194,43 @@ TEST(E2ESharedFolder, AFolderTheRunCannotWriteEndsItBeforeTheQuestions) {
 
 }  // namespace
 }  // namespace kwartel
+
+namespace kwartel {
+namespace {
+
+// A file named with --output is checked the same way before the first
+// question, through a folder link of the other user's included; standard
+// output (-) is no file, and a folder the run cannot write does not stop
+// a run that writes there.
+TEST(E2ESharedFolder, TheNamedOutputIsCheckedBeforeTheQuestionsStandardOutputIsNot) {
+  if (std::string why = whyNotAsVictim(); !why.empty()) GTEST_SKIP() << why;
+  {
+    SCOPED_TRACE("a named output through another user's folder link");
+    test::SharedFolders shared;
+    shared.make("work", 0755, victimUser);
+    giveTheVictimARun(shared, "work");
+    shared.link("S/out", "@/M", otherUser);
+    shared.link("M/list.csv", "@/home/file", otherUser);
+    const std::string named = shared.folder.file("S/out/list.csv");
+    test::BinaryResult result = runAsVictim(shared.folder.file("work"), {"CSV", "--output", named}, "");
+    EXPECT_EQ(result.exitCode, 5) << result.err << result.out;
+    EXPECT_EQ(result.err, "Runtime error 5: replacing the file (" + named + ": leads through " +
+                              shared.folder.file("S/out") + ", another user's link in a shared folder)\n");
+    EXPECT_EQ(shared.folder.read("home/file"), shared.victimsBytes);
+  }
+  {
+    SCOPED_TRACE("standard output from a folder the run cannot write");
+    test::SharedFolders shared;
+    shared.make("work", 0755, victimUser);
+    giveTheVictimARun(shared, "work");
+    ::chmod(shared.folder.file("work").c_str(), 0555);
+    test::BinaryResult result =
+        runAsVictim(shared.folder.file("work"), {"CSV", "--output", "-"}, test::reportDialogue());
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(contains(result.out, "Grachtengordel BBS")) << result.out;
+    EXPECT_EQ(namesIn(shared.folder.file("work")), (Names{"PTTBASIS.DAT", "ZEB0101.LST"}));
+  }
+}
+
+}  // namespace
+}  // namespace kwartel
