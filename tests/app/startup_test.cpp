@@ -140,13 +140,22 @@ const char* usage = "KWARTEL <Optie>";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AppStartupOption,
-    ::testing::Values(OptionCase{"no parameter", {}, dialogue}, OptionCase{"export", {"export"}, dialogue},
-                      OptionCase{"slash Export", {"/Export"}, dialogue},
-                      OptionCase{"only the first parameter counts", {"EXPORT", "EDIT"}, dialogue},
-                      OptionCase{"HELP", {"HELP"}, usage}, OptionCase{"empty parameter", {""}, usage},
-                      OptionCase{"EDIT past 255 characters", {std::string(255, 'x') + "EDIT"}, usage},
-                      OptionCase{"OFFLINE", {"OFFLINE"}, "ZEBlijst is gekonverteerd!"},
-                      OptionCase{"EXPORT before OFFLINE", {"exportoffline"}, "ZEBlijst is gekonverteerd!"}),
+    ::testing::Values(
+        OptionCase{"no parameter", {}, dialogue}, OptionCase{"export", {"export"}, dialogue},
+        OptionCase{"slash Export", {"/Export"}, dialogue},
+        OptionCase{"only the first parameter counts", {"EXPORT", "EDIT"}, dialogue},
+        OptionCase{"HELP", {"HELP"}, usage}, OptionCase{"empty parameter", {""}, usage},
+        OptionCase{"EDIT past 255 characters", {std::string(255, 'x') + "EDIT"}, usage},
+        OptionCase{"OFFLINE", {"OFFLINE"}, "ZEBlijst is gekonverteerd!"},
+        OptionCase{"EXPORT before OFFLINE", {"exportoffline"}, "ZEBlijst is gekonverteerd!"},
+        // The first word that is not an option, wherever it stands.
+        OptionCase{"the word after an option", {"--format=csv", "csv"}, dialogue},
+        OptionCase{"the word after an option's value", {"-o", "x.txt", "OFFLINE"}, "ZEBlijst is gekonverteerd!"},
+        OptionCase{"an option's value is no word", {"--list", "ZEB1.LST"}, dialogue},
+        OptionCase{"a word of one dash", {"-x"}, usage},
+        OptionCase{"a word after the end of the options", {"--", "--offline"}, "ZEBlijst is gekonverteerd!"},
+        OptionCase{"an option as the value of -o", {"-o", "--offline"}, dialogue},
+        OptionCase{"the kind by --format", {"--format", "OFFLINE"}, "ZEBlijst is gekonverteerd!"}),
     [](const auto& p) { return test::caseTitle(p.param.name); });
 
 TEST(AppStartup, EditIsTestedFirstAndByContainment) {
