@@ -137,14 +137,15 @@ class FileSystem {
 
   // The file a symbolic link at `path` finally names: links to links are
   // followed, a relative target is read from the link's own folder, and the
-  // named file need not exist; `path` itself when it is no link. Refused,
-  // with `file` the link where it stopped: a link in a folder that is
-  // sticky and that everyone may write (as /tmp) that belongs neither to
-  // the user nor to the folder's owner, as anyone may have planted it
-  // (access denied, 5: the rule the system keeps for an open through a
-  // link, fs.protected_symlinks, which a rename onto the file the link
-  // names passes by); and a 41st link in a row (3, where the system gives
-  // up too).
+  // named file need not exist; `path` itself when it is no link. On a disk
+  // every link on the way is held to the rule below, a folder of the path
+  // as well as the name (walk). Refused, with `file` the link where it
+  // stopped: a link in a folder that is sticky and that everyone may write
+  // (as /tmp) that belongs neither to the user nor to the folder's owner,
+  // as anyone may have planted it (access denied, 5: the rule the system
+  // keeps for an open through a link, fs.protected_symlinks, which a rename
+  // onto the file the link names passes by); and a 41st link in a row (3,
+  // where the system gives up too).
   virtual IoStatus followLinks(const std::string& path, std::string& file) = 0;
   // followLinks where only the file matters: where the links stop.
   std::string resolveLinks(const std::string& path);
