@@ -148,5 +148,34 @@ TEST(ReleaseManPage, SaysThatASignalWritesNoScreen) {
   EXPECT_EQ(slurp(screen), "");
 }
 
+// The summary the page shows is the one the bundled example gives with
+// every default, line for line.
+TEST(ReleaseManPage, ShowsTheSummaryTheExampleGives) {
+  if (!haveCommand("groff")) GTEST_SKIP() << "groff is not installed";
+  CommandResult page = run("groff -man -Tutf8 -P-cbou -rLL=3000n '" + manPage + "'");
+  ASSERT_EQ(page.status, 0) << page.err;
+  TempFolder folder;
+  copyExamples(folder, {"ZEB0101.LST", "PTTBASIS.DAT"});
+  BinaryResult result = runBinary(KWARTEL_BINARY, {}, folder.path(), "020\nnn\nnnnnnn\n\nnn\nn");
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  const std::string first = "ZEBlijst is gekonverteerd!", last = "Aantal 28800 Bps [V34]     : ";
+  const std::size_t start = result.out.find(first), end = result.out.find('\n', result.out.find(last));
+  ASSERT_NE(start, std::string::npos) << result.out;
+  ASSERT_NE(end, std::string::npos) << result.out;
+  // The page's block starts with the summary's first line, its note too.
+  const std::string firstLine = result.out.substr(start, result.out.find('\n', start) - start);
+  ASSERT_NE(page.out.find(firstLine), std::string::npos) << firstLine;
+  std::string shown;
+  for (std::size_t at = page.out.find(firstLine); at != std::string::npos && shown.size() < end - start;) {
+    std::size_t lineEnd = page.out.find('\n', at);
+    std::string line = page.out.substr(at, lineEnd - at);
+    line.erase(0, line.find_first_not_of(' '));
+    line.erase(line.find_last_not_of(' ') + 1);
+    shown += line + "\n";
+    at = lineEnd == std::string::npos ? lineEnd : lineEnd + 1;
+  }
+  EXPECT_EQ(shown, result.out.substr(start, end - start + 1));
+}
+
 }  // namespace
 }  // namespace kwartel::test
