@@ -63,7 +63,9 @@ def parse_size(text):
     return int(float(text) * factor)
 
 
-def entry_line(rng, number=None):
+def name_status_number(rng, number=None):
+    """The name (27 columns), the status and the number field (15 columns)
+    of an entry line, the same for the ZEB and the ABN list."""
     name = " ".join(rng.choice(NAME_WORDS) for _ in range(rng.randint(1, 3)))
     if rng.random() < 0.5:
         name += " BBS"
@@ -81,6 +83,11 @@ def entry_line(rng, number=None):
         area = rng.choice(AREA_CODES)
         local = str(rng.randint(10 ** (9 - len(area) - 1), 10 ** (9 - len(area)) - 1))
         number = area.ljust(5) + "-" + local.ljust(8) + " "
+    return name, status, number
+
+
+def entry_line(rng, number=None):
+    name, status, number = name_status_number(rng, number)
     top = rng.randint(0, 5)
     flags = "".join(FLAGS[i] if i <= top and (i == top or rng.random() < 0.8) else " " for i in range(6))
     line = name + "   " + status + number + " " + flags
@@ -142,23 +149,11 @@ ABN_DAYS = ["ZMDWDVZ", ".MDWDV.", "Z.....Z", "ZMDWDVZ"]
 
 
 def abn_entry_line(rng):
-    name = " ".join(rng.choice(NAME_WORDS) for _ in range(rng.randint(1, 3)))
-    if rng.random() < 0.5:
-        name += " BBS"
-    status = rng.choice(STATUS)
-    roll = rng.random()
-    if roll < 0.01:
-        number = "OFFLINE".ljust(14)
-    elif roll < 0.02:
-        number = "NAAM-MOD".ljust(14)
-    else:
-        area = rng.choice(AREA_CODES)
-        local = str(rng.randint(10 ** (9 - len(area) - 1), 10 ** (9 - len(area)) - 1))
-        number = area.ljust(5) + "-" + local.ljust(8)
+    name, status, number = name_status_number(rng)
     top = rng.randint(0, 5)
     speeds = "".join(ABN_SPEEDS[i] if (i <= top and (i == top or rng.random() < 0.8)) or (i > 5 and rng.random() < 0.1)
                      else "." for i in range(12))
-    line = name[:27].ljust(28) + rng.choice(ABN_TYPES) + " " + status + number + "  " + speeds
+    line = name + " " + rng.choice(ABN_TYPES) + " " + status + number[:14] + "  " + speeds
     if rng.random() < 0.2:
         start = rng.randint(0, 23)
         line += " %02d-%02d %s" % (start, (start + rng.randint(1, 12)) % 24, rng.choice(ABN_DAYS))

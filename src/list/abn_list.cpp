@@ -66,12 +66,16 @@ bool isHostCharacter(char c) {
 
 char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Where "telnet://" starts in `line`, in any case; npos when nowhere.
+// Where "telnet://" starts in `line`, in any case, from `from` on; npos
+// when nowhere. Most description lines hold no "://" at all.
 std::size_t findTelnetScheme(std::string_view line, std::size_t from) {
-  for (std::size_t at = from; at + telnetScheme.size() <= line.size(); ++at) {
+  constexpr std::string_view separator = "://";
+  constexpr std::size_t word = telnetScheme.size() - separator.size();
+  for (std::size_t at = line.find(separator, from + word); at != line.npos; at = line.find(separator, at + 1)) {
+    if (at < from + word) continue;
     std::size_t k = 0;
-    while (k < telnetScheme.size() && lowerCase(line[at + k]) == telnetScheme[k]) ++k;
-    if (k == telnetScheme.size()) return at;
+    while (k < word && lowerCase(line[at - word + k]) == telnetScheme[k]) ++k;
+    if (k == word) return at - word;
   }
   return std::string_view::npos;
 }

@@ -119,12 +119,6 @@ TEST(ListText, AnUnfinishedCharacterWaitsForTheNextRead) {
   EXPECT_EQ(out, "ab??");
 }
 
-}  // namespace
-}  // namespace kwartel
-
-namespace kwartel {
-namespace {
-
 // A list that can be read once only, as a pipe is.
 class ReadOnce : public File {
  public:
@@ -145,17 +139,6 @@ class ReadOnce : public File {
   std::string bytes_;
   std::size_t at_ = 0;
 };
-
-std::string readThrough(File& file) {
-  std::string all;
-  char buffer[4096];
-  for (;;) {
-    std::size_t got = 0;
-    EXPECT_TRUE(file.read(buffer, sizeof buffer, got).ok());
-    if (got == 0) return all;
-    all.append(buffer, got);
-  }
-}
 
 TEST(ListText, AListReadOnceIsToldByItsFirstBytesAndReadWhole) {
   const std::string column = "BBS-NAAM                   S TELEFOONNUMMER  BAUDRATES    ON-LINE\r\n";
@@ -181,7 +164,7 @@ TEST(ListText, AListReadOnceIsToldByItsFirstBytesAndReadWhole) {
     run.state.listFile = "-";
     auto file = readListAsItsContentSays(run.state, std::make_unique<ReadOnce>(c.bytes));
     EXPECT_EQ(run.state.listKind, c.kind);
-    EXPECT_EQ(readThrough(*file) == c.read, true);
+    EXPECT_EQ(readAll(*file) == c.read, true);
     EXPECT_EQ(run.state.warnings.size(), c.utf8 ? 1u : 0u);
   }
 }
