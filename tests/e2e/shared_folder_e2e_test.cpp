@@ -64,6 +64,12 @@ void giveTheVictimARun(const test::SharedFolders& shared, const std::string& fol
   }
 }
 
+// T/work, the victim's folder, with a run's files.
+void makeTheVictimsWorkFolder(const test::SharedFolders& shared) {
+  shared.make("work", 0755, victimUser);
+  giveTheVictimARun(shared, "work");
+}
+
 // The Telix folder typed as S/telix, a link of the other user's in the
 // shared folder S to a folder M of her own, where TELIX.FON is her link to
 // the victim's file; the victim answers O to the question about the old
@@ -72,8 +78,7 @@ void giveTheVictimARun(const test::SharedFolders& shared, const std::string& fol
 TEST(E2ESharedFolder, ATelixFolderThroughAnotherUsersLinkIsRefusedWhenTyped) {
   if (std::string why = whyNotAsVictim(); !why.empty()) GTEST_SKIP() << why;
   test::SharedFolders shared;
-  shared.make("work", 0755, victimUser);
-  giveTheVictimARun(shared, "work");
+  makeTheVictimsWorkFolder(shared);
   shared.link("S/telix", "@/M", otherUser);
   shared.link("M/TELIX.FON", "@/home/file", otherUser);
   const std::string typed = shared.folder.file("S/telix");
@@ -101,8 +106,7 @@ TEST(E2ESharedFolder, ATelixFolderLinkTheUserOwnsOrInAFolderNotStickyIsFollowed)
                         Case{"the other user's link in a folder that is not sticky", "open/telix", otherUser}}) {
     SCOPED_TRACE(c.name);
     test::SharedFolders shared;
-    shared.make("work", 0755, victimUser);
-    giveTheVictimARun(shared, "work");
+    makeTheVictimsWorkFolder(shared);
     shared.make("home/telix", 0755, victimUser);
     shared.link(c.link, "@/home/telix", c.owner);
     test::BinaryResult result =
@@ -182,8 +186,7 @@ TEST(E2ESharedFolder, AFolderTheRunCannotWriteEndsItBeforeTheQuestions) {
   for (const ReadOnlyCase& c : cases) {
     SCOPED_TRACE(c.name);
     test::SharedFolders shared;
-    shared.make("work", 0755, victimUser);
-    giveTheVictimARun(shared, "work");
+    makeTheVictimsWorkFolder(shared);
     ::chmod(shared.folder.file("work").c_str(), 0555);
     test::BinaryResult result = runAsVictim(shared.folder.file("work"), c.arguments, c.keys);
     EXPECT_EQ(result.exitCode, 5) << result.err << result.out;
@@ -207,8 +210,7 @@ TEST(E2ESharedFolder, TheNamedOutputIsCheckedBeforeTheQuestionsStandardOutputIsN
   {
     SCOPED_TRACE("a named output through another user's folder link");
     test::SharedFolders shared;
-    shared.make("work", 0755, victimUser);
-    giveTheVictimARun(shared, "work");
+    makeTheVictimsWorkFolder(shared);
     shared.link("S/out", "@/M", otherUser);
     shared.link("M/list.csv", "@/home/file", otherUser);
     const std::string named = shared.folder.file("S/out/list.csv");
@@ -221,8 +223,7 @@ TEST(E2ESharedFolder, TheNamedOutputIsCheckedBeforeTheQuestionsStandardOutputIsN
   {
     SCOPED_TRACE("standard output from a folder the run cannot write");
     test::SharedFolders shared;
-    shared.make("work", 0755, victimUser);
-    giveTheVictimARun(shared, "work");
+    makeTheVictimsWorkFolder(shared);
     ::chmod(shared.folder.file("work").c_str(), 0555);
     test::BinaryResult result =
         runAsVictim(shared.folder.file("work"), {"CSV", "--output", "-"}, test::reportDialogue());
