@@ -133,6 +133,12 @@ class Piece : public OrderedWork::Piece {
     std::uint64_t made = 0;
     // An output without a limit is never full.
     const bool mayFill = room_ != OutputWriter::noLimit;
+    // The storage a piece's records are planned to fill, taken at once: grown
+    // by doubling it was copied and its new pages touched again and again
+    // (a third of the page faults of a run in pieces). Pages not written are
+    // never touched, so a piece with few records costs no memory for it.
+    if (room_ != 0 && !(mayFill && r.outputFull.load(std::memory_order_relaxed)))
+      records.bytes.reserve(recordBytesPerPiece);
     while (blocks->next(block)) {
       const EntryVerdict verdict = judgeBlock(r.settings, r.baseAreas, block);
       counts += verdict.counts;
