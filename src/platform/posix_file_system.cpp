@@ -251,11 +251,26 @@ class Descriptor {
   int fd_;
 };
 
+// Whether the user may move a new file over `info`, an entry of `folder`:
+// in a sticky folder (as /tmp) only the entry's or the folder's owner may;
+// root may always.
+bool mayReplaceIn(int folder, const struct stat& info) {
+  const uid_t user = ::geteuid();
+  struct stat folderInfo {};
+  return user == 0 || ::fstat(folder, &folderInfo) != 0 || (folderInfo.st_mode & S_ISVTX) == 0 || info.st_uid == user ||
+         folderInfo.st_uid == user;
+}
+
+// The file at `name` gives its permissions only when the new file may take
+// its place: another user's file put there in a shared folder after the
+// checks would otherwise hand her output her own bits (0666, say), which
+// the failed rename comes too late to take back.
 PermissionsModel permissionsModelIn(int folder, const std::string& name, unsigned otherwise) {
   PermissionsModel model;
   model.otherwise = static_cast<mode_t>(otherwise & 0777);
   if (!name.empty())
-    model.found = ::fstatat(folder, name.c_str(), &model.info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(model.info.st_mode);
+    model.found = ::fstatat(folder, name.c_str(), &model.info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                  S_ISREG(model.info.st_mode) && mayReplaceIn(folder, model.info);
   return model;
 }
 
@@ -369,13 +384,7 @@ IoStatus replaceableIn(int folder, const std::string& name) {
   if (!S_ISREG(info.st_mode)) return IoStatus{dos::accessDenied, kindOf(info.st_mode)};
   // DOS refused to replace a read-only file.
   if (::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0) return failure(dosErrorFromErrno(errno, true), errno);
-  // In a sticky folder (as /tmp) only the file's or the folder's owner may
-  // move a new file over it; root may always.
-  struct stat folderInfo {};
-  const uid_t user = ::geteuid();
-  if (user != 0 && ::fstat(folder, &folderInfo) == 0 && (folderInfo.st_mode & S_ISVTX) != 0 && info.st_uid != user &&
-      folderInfo.st_uid != user)
-    return failure(dosErrorFromErrno(EPERM, true), EPERM);
+  if (!mayReplaceIn(folder, info)) return failure(dosErrorFromErrno(EPERM, true), EPERM);
   return {};
 }
 

@@ -147,6 +147,68 @@ TEST(PlatformSharedFolder, RenameAndRemoveThroughAnotherUsersFolderLinkAreRefuse
   EXPECT_EQ(shared.folder.read("home/file"), shared.victimsBytes);
 }
 
+// The permissions a new output takes come from the file it is to replace.
+// Another user who puts a file of her own at the output's name in the
+// shared folder after the checks (here: before the new file is made) must
+// give the new file nothing: the rename could never replace her file, and
+// her 0666 would leave the output, or its temporary file while it waits
+// for the rename, open to her. A file the rename may replace gives its
+// bits as always: the user's own, or anyone's in a folder that is not
+// sticky.
+TEST(PlatformSharedFolder, ANewFileTakesNoPermissionsFromAFileItMayNotReplace) {
+  if (!test::whyNoTwoUsers().empty()) GTEST_SKIP() << test::whyNoTwoUsers();
+  struct Bits {
+    const char* folder;
+    uid_t owner;      // of the file at the name
+    mode_t mode;      // its permission bits
+    mode_t expected;  // the new file's, under the umask 022
+  };
+  const Bits table[] = {
+      {"S", otherUser, 0666, 0644},
+      {"S", victimUser, 0600, 0600},
+      {"open", otherUser, 0666, 0666},
+  };
+  for (const Bits& row : table) {
+    for (bool unnamed : {true, false}) {
+      SCOPED_TRACE(std::string(row.folder) + (row.owner == victimUser ? ", the user's file" : ", another user's file") +
+                   (unnamed ? ", unnamed" : ", named"));
+      test::SharedFolders shared;
+      const std::string at = std::string(row.folder) + "/name";
+      shared.folder.write(at, "hers\n");
+      shared.own(at, row.owner, row.mode);
+      test::AsUser run = test::runAs(victimUser, [&](std::string& said) {
+        ::umask(022);
+        PosixFileSystem files(shared.folder.path());
+        WalkedPath walked;
+        IoStatus status = files.walk(row.folder, walked, true);
+        if (!status.ok()) {
+          said = status.reason;
+          return 1;
+        }
+        std::unique_ptr<File> made = unnamed ? walked.folder->openUnnamed(status, "name")
+                                             : walked.folder->open("name.new", OpenMode::createNew, status, "name");
+        if (!made && status.ok()) return 3;  // no unnamed files here
+        if (!made) {
+          said = status.reason;
+          return 2;
+        }
+        unsigned bits = 0;
+        made->permissions(bits);
+        char octal[8];
+        std::snprintf(octal, sizeof octal, "%o", bits);
+        said = octal;
+        return 0;
+      });
+      if (run.exitCode == 200) GTEST_SKIP() << "cannot become another user here";
+      if (run.exitCode == 3) continue;
+      EXPECT_EQ(run.exitCode, 0) << run.said;
+      char expected[8];
+      std::snprintf(expected, sizeof expected, "%o", static_cast<unsigned>(row.expected));
+      EXPECT_EQ(run.said, expected);
+    }
+  }
+}
+
 // The other user owns a folder S/d in the shared folder and swaps it, as
 // fast as she can, with a link S/x to the victim's home (renameat2 with
 // RENAME_EXCHANGE swaps the two names at once). The victim makes
