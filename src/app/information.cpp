@@ -35,7 +35,8 @@ Input and output:
   --format KIND        the output kind instead of the option word: telix,
                        export, offline, csv, json, syncterm or qodem (any case)
   --list FILE          read FILE as the list (any name and folder); - reads
-                       standard input, only with the answers as options
+                       standard input, only when no dialogue reads the keys
+                       there (answers as options, or OFFLINE)
   -o, --output FILE    write the output to FILE (any name and folder); -
                        writes standard output (not the Telix directory), and
                        the last screen then goes nowhere
