@@ -144,19 +144,25 @@ TEST(AppNamedFiles, ANamedPhoneDirectoryThatExistsIsAskedAbout) {
 
 // The rule of the outputs for links in a shared folder holds for a path
 // named on the command line: another user's link in a sticky folder is not
-// followed, for the list or the output; the user's own is.
+// followed, for the list, the output or the summary, nor is her folder link
+// on the way to one; the user's own is.
 TEST(AppNamedFiles, NamedPathsKeepTheSharedFolderRule) {
   if (!whyNoTwoUsers().empty()) GTEST_SKIP() << whyNoTwoUsers();
   const struct {
     const char* name;
     uid_t linkOwner;
-    bool output;  // the link is the output; else it is the list
+    const char* option;  // --output, --list or --summary names the link
+    bool folderLink;     // the link is S/link, a folder on the way to the file
     int exitCode;
   } cases[] = {
-      {"another user's link as the output", otherUser, true, 5},
-      {"the user's own link as the output", victimUser, true, 0},
-      {"another user's link as the list", otherUser, false, 5},
-      {"the user's own link as the list", victimUser, false, 0},
+      {"another user's link as the output", otherUser, "--output", false, 5},
+      {"the user's own link as the output", victimUser, "--output", false, 0},
+      {"another user's link as the list", otherUser, "--list", false, 5},
+      {"the user's own link as the list", victimUser, "--list", false, 0},
+      {"another user's link as the summary", otherUser, "--summary", false, 5},
+      {"the user's own link as the summary", victimUser, "--summary", false, 0},
+      {"another user's folder link on the way to the summary", otherUser, "--summary", true, 5},
+      {"the user's own folder link on the way to the summary", victimUser, "--summary", true, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -166,9 +172,11 @@ TEST(AppNamedFiles, NamedPathsKeepTheSharedFolderRule) {
     copyExample(shared.folder, "ZEB0101.LST", "home/ZEB0101.LST");
     shared.own("home/PTTBASIS.DAT", victimUser, 0644);
     shared.own("home/ZEB0101.LST", victimUser, 0644);
-    shared.link("S/link", c.output ? "@/home/file" : "@/home/ZEB0101.LST", c.linkOwner);
+    const std::string option = c.option;
+    const bool list = option == "--list";
+    shared.link("S/link", c.folderLink ? "@/home" : list ? "@/home/ZEB0101.LST" : "@/home/file", c.linkOwner);
     std::vector<std::string> arguments = {"CSV", "--area-code", "020"};
-    arguments.insert(arguments.end(), {c.output ? "--output" : "--list", shared.folder.file("S/link")});
+    arguments.insert(arguments.end(), {option, shared.folder.file(c.folderLink ? "S/link/file" : "S/link")});
     BinaryResult result;
     AsUser run = runAs(victimUser, [&](std::string& said) {
       result = runBinary(KWARTEL_BINARY, arguments, home, "");
@@ -178,9 +186,12 @@ TEST(AppNamedFiles, NamedPathsKeepTheSharedFolderRule) {
     if (run.exitCode == 200) GTEST_SKIP() << "cannot become another user here";
     EXPECT_EQ(run.exitCode, c.exitCode) << run.said;
     if (c.exitCode != 0) { EXPECT_NE(run.said.find("S/link"), std::string::npos) << run.said; }
-    const bool written = c.output && c.exitCode == 0;
+    const bool written = !list && c.exitCode == 0;
     EXPECT_EQ(shared.folder.read("home/file") != shared.victimsBytes, written);
-    EXPECT_EQ(shared.folder.exists("home/KWARTEL.CSV"), !c.output && c.exitCode == 0);
+    if (option != "--summary") { EXPECT_EQ(shared.folder.exists("home/KWARTEL.CSV"), list && c.exitCode == 0); }
+    if (option == "--summary" && written) {
+      EXPECT_NE(shared.folder.read("home/file").value_or("").find("\"outcome\": \"converted\""), std::string::npos);
+    }
   }
 }
 
