@@ -174,10 +174,9 @@ bool takeValue(CommandLine& c, int code, const std::string& value, std::string& 
   DialogueOptions& a = c.answers;
   switch (code) {
     case optFormat:
-      for (const FormatWord& f : formatWords)
-        if (sameCaseBlind(f.word, value)) c.format = f;
-      if (!c.format) error = notAChoice(code, value, "telix, export, offline, csv, json, syncterm, qodem");
-      return !c.format.has_value() ? false : true;
+      c.format = outputKindOfFormat(value);
+      if (!c.format) error = notAChoice(code, value, formatWordChoices());
+      return c.format != nullptr;
     case optList: c.list = value; return true;
     case optOutput: c.output = value; return true;
     case optSummary: c.summary = value; return true;
@@ -327,9 +326,7 @@ std::string checkCommandLine(const CommandLine& c, const std::optional<RunKind>&
     for (int code : telixOnly)
       if (given(c, code))
         return "kwartel: " + spelled(code) + ": only the Telix phone directory asks this, not --format " +
-               std::string(std::find_if(std::begin(formatWords), std::end(formatWords), [&](const FormatWord& f) {
-                             return f.mode == kind->mode && f.offlineReport == kind->offlineReport;
-                           })->word);
+               std::string(outputKindOfRun(kind->mode, kind->offlineReport).formatWord);
   if (a.telixFolder && c.output)
     return "kwartel: --telix-folder and --output contradict: a named output is not looked for in the Telix folder";
   if (a.byHand && c.list && *c.list == "-")

@@ -12,24 +12,12 @@
 #include <vector>
 
 #include "list/conversion_settings.h"
+#include "output/output_writer.h"
 
 namespace kwartel {
 
 // Exit code of a command line that cannot be carried out.
 inline constexpr int exitBadCommandLine = 2;
-
-// The output kinds as --format names them, in the order of --help.
-struct FormatWord {
-  std::string_view word;
-  OutputMode mode;
-  bool offlineReport;
-};
-inline constexpr FormatWord formatWords[] = {
-    {"telix", OutputMode::telixDirectory, false}, {"export", OutputMode::textExport, false},
-    {"offline", OutputMode::textExport, true},    {"csv", OutputMode::csvExport, false},
-    {"json", OutputMode::jsonExport, false},      {"syncterm", OutputMode::syncTermList, false},
-    {"qodem", OutputMode::qodemPhoneBook, false},
-};
 
 // The dialogue's answers given as options; what is not given is the
 // dialogue's default (what Enter or N gives).
@@ -58,7 +46,7 @@ struct CommandLine {
   bool version = false;
   // The words that are not options, in the order given.
   std::vector<std::string> words;
-  std::optional<FormatWord> format;
+  const OutputKind* format = nullptr;  // --format's row of the output table
   // The answer options given, as spelled in --help ("--area-code"), in order.
   std::vector<std::string> answerOptions;
   DialogueOptions answers;

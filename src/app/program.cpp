@@ -42,10 +42,10 @@ std::optional<RunKind> runKindOf(const CommandLine& commandLine, std::string& er
   OptionWord word = optionWordMeaning(commandLine.words);
   if (word.meaning != OptionWord::conversion) return std::nullopt;
   RunKind kind{word.mode, word.offlineReport};
-  if (const std::optional<FormatWord>& format = commandLine.format) {
+  if (const OutputKind* format = commandLine.format) {
     if (!commandLine.words.empty() && (format->mode != kind.mode || format->offlineReport != kind.offlineReport))
-      error = "kwartel: --format " + std::string(format->word) + " and the option word '" + commandLine.words.front() +
-              "' contradict";
+      error = "kwartel: --format " + std::string(format->formatWord) + " and the option word '" +
+              commandLine.words.front() + "' contradict";
     kind = {format->mode, format->offlineReport};
   }
   return kind;

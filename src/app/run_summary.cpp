@@ -30,9 +30,7 @@ const char* outcomeOf(const RunState& state, int exitCode) {
 }
 
 std::string_view kindWord(const ConversionSettings& settings) {
-  for (const FormatWord& format : formatWords)
-    if (format.mode == settings.outputMode && format.offlineReport == settings.offlineReport) return format.word;
-  return "telix";
+  return outputKindOfRun(settings.outputMode, settings.offlineReport).formatWord;
 }
 
 void member(std::string& json, std::string_view name) {

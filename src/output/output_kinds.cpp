@@ -1,4 +1,5 @@
 #include <stdexcept>
+#include <string>
 
 #include "output/data_export.h"
 #include "output/output_writer.h"
@@ -19,9 +20,10 @@ std::unique_ptr<OutputWriter> make(RunState& state) {
 
 // The report of every selected BBS and the one of those off line differ in
 // their word and their heading alone.
-constexpr OutputKind textExport(std::string_view word, bool offlineReport) {
+constexpr OutputKind textExport(std::string_view word, std::string_view formatWord, bool offlineReport) {
   return {.mode = OutputMode::textExport,
           .optionWord = word,
+          .formatWord = formatWord,
           .offlineReport = offlineReport,
           .fileName = textExportFileName,
           .bannerLabel = "[Exporteren naar KWARTEL.TXT  (ASCII)]",
@@ -39,6 +41,7 @@ constexpr OutputKind textExport(std::string_view word, bool offlineReport) {
 constexpr OutputKind outputKinds[] = {
     {.mode = OutputMode::csvExport,
      .optionWord = "CSV",
+     .formatWord = "csv",
      .offlineReport = false,
      .fileName = csvExportFileName,
      .bannerLabel = "[Exporteren naar KWARTEL.CSV  (UTF-8)]",
@@ -50,6 +53,7 @@ constexpr OutputKind outputKinds[] = {
      .create = make<CsvExportWriter>},
     {.mode = OutputMode::jsonExport,
      .optionWord = "JSON",
+     .formatWord = "json",
      .offlineReport = false,
      .fileName = jsonExportFileName,
      .bannerLabel = "[Exporteren naar KWARTEL.JSON  (UTF-8)]",
@@ -61,6 +65,7 @@ constexpr OutputKind outputKinds[] = {
      .create = make<JsonExportWriter>},
     {.mode = OutputMode::syncTermList,
      .optionWord = "SYNCTERM",
+     .formatWord = "syncterm",
      .offlineReport = false,
      .fileName = syncTermListFileName,
      .bannerLabel = "[Exporteren naar syncterm.lst  (SyncTERM)]",
@@ -72,6 +77,7 @@ constexpr OutputKind outputKinds[] = {
      .create = make<SyncTermListWriter>},
     {.mode = OutputMode::qodemPhoneBook,
      .optionWord = "QODEM",
+     .formatWord = "qodem",
      .offlineReport = false,
      .fileName = qodemPhoneBookFileName,
      .bannerLabel = "[Exporteren naar fonebook.txt  (Qodem)]",
@@ -81,10 +87,11 @@ constexpr OutputKind outputKinds[] = {
      .limitTag = {},
      .notesExclusion = false,
      .create = make<QodemPhoneBookWriter>},
-    textExport("OFFLINE", true),
-    textExport("EXPORT", false),
+    textExport("OFFLINE", "offline", true),
+    textExport("EXPORT", "export", false),
     {.mode = OutputMode::telixDirectory,
      .optionWord = {},
+     .formatWord = "telix",
      .offlineReport = false,
      .fileName = "TELIX.FON",
      .bannerLabel = {},
@@ -108,6 +115,29 @@ const OutputKind* outputKindOfOption(std::string_view option) {
   for (const OutputKind& kind : outputKinds)
     if (!kind.optionWord.empty() && containsText(option, kind.optionWord)) return &kind;
   return nullptr;
+}
+
+const OutputKind* outputKindOfFormat(std::string_view word) {
+  std::string capitals(word);
+  upperCaseInPlace(capitals);
+  for (const OutputKind& kind : outputKinds) {
+    std::string own(kind.formatWord);
+    upperCaseInPlace(own);
+    if (own == capitals) return &kind;
+  }
+  return nullptr;
+}
+
+const OutputKind& outputKindOfRun(OutputMode mode, bool offlineReport) {
+  for (const OutputKind& kind : outputKinds)
+    if (kind.mode == mode && kind.offlineReport == offlineReport) return kind;
+  throw std::logic_error("no output kind for these settings");
+}
+
+std::string formatWordChoices() {
+  std::string words;
+  for (const OutputKind& kind : outputKinds) words += (words.empty() ? "" : ", ") + std::string(kind.formatWord);
+  return words;
 }
 
 }  // namespace kwartel

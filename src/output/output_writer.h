@@ -56,6 +56,8 @@ struct OutputKind {
   // first argument in capitals; the rows are tried in the table's order.
   // Empty: the output of a run without an argument.
   std::string_view optionWord;
+  // The word of --format that asks for it, matched whatever its case.
+  std::string_view formatWord;
   // Whether the word asks for the report of the BBSes that are off line.
   bool offlineReport;
   // The file it writes; the phone directory's is the name the dialogue
@@ -81,5 +83,11 @@ struct OutputKind {
 const OutputKind& outputKind(OutputMode mode);
 // The first row whose word `option` (in capitals) holds; nullptr: none.
 const OutputKind* outputKindOfOption(std::string_view option);
+// The row whose --format word is `word`, whatever its case; nullptr: none.
+const OutputKind* outputKindOfFormat(std::string_view word);
+// The row of the output a run with these settings makes.
+const OutputKind& outputKindOfRun(OutputMode mode, bool offlineReport);
+// Every --format word, in the table's order, comma-separated.
+std::string formatWordChoices();
 
 }  // namespace kwartel

@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "'ANSI'"},
         RefusedCase{"format not a choice",
                     {"--format", "xml"},
-                    "kwartel: --format: 'xml' is not one of telix, export, offline, csv, json, syncterm, qodem"},
+                    "kwartel: --format: 'xml' is not one of csv, json, syncterm, qodem, offline, export, telix"},
         RefusedCase{"existing not a choice",
                     {"--area-code", "020", "--existing", "overwrite"},
                     "kwartel: --existing: 'overwrite' is not one of replace, stop, rename=NAME"},
