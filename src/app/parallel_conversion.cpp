@@ -97,9 +97,11 @@ struct alignas(64) Reading {
 
 class Piece : public OrderedWork::Piece {
  public:
-  // `room`: the records the output takes at most.
-  Piece(const Reading& reading, const ListStart& start, std::uint64_t end, std::uint64_t room, ListPiece storage)
-      : reading_(reading), start_(start.offset), place_(start.place), end_(end), room_(room) {
+  // `room`: the records the output takes at most; `last`: the piece reaches
+  // the list's end, which ends its last block.
+  Piece(const Reading& reading, const ListStart& start, std::uint64_t end, std::uint64_t room, ListPiece storage,
+        bool last)
+      : reading_(reading), start_(start.offset), place_(start.place), end_(end), room_(room), last_(last) {
     result.records = std::move(storage.records);
     result.records.clear();
   }
@@ -151,7 +153,7 @@ class Piece : public OrderedWork::Piece {
     result.counts = counts;
     result.records = std::move(records);
     result.bytes = piece.bytesRead();
-    result.endsList = piece.endsList();
+    result.endsList = last_ || piece.endsList();
   }
 
   const Reading& reading_;
@@ -159,6 +161,7 @@ class Piece : public OrderedWork::Piece {
   ListPlace place_;
   std::uint64_t end_;
   std::uint64_t room_;
+  bool last_;
 };
 
 // A read that failed while the pieces were planned fails in its turn.
@@ -224,7 +227,14 @@ std::optional<ListStart> readListInPieces(File& list, const std::string& name, L
           planning = false;
           return std::make_unique<FailedPiece>(std::make_exception_ptr(lineReadFailure(name, status)));
         }
-        if (!end) {
+        // What follows the last block start within reach is no longer than
+        // a piece: the last piece, read beside the others, where on the
+        // run's thread it would be read after them all. Beyond that (a list
+        // without empty lines) the run reads the rest, holding no records.
+        std::uint64_t listEnd = 0;
+        const bool last =
+            !end && list.size(listEnd).ok() && listEnd > start.offset && listEnd - start.offset <= pieceSize();
+        if (!end && !last) {
           planning = false;
           rest = start;
           return nullptr;
@@ -235,7 +245,12 @@ std::optional<ListStart> readListInPieces(File& list, const std::string& name, L
             storage = std::move(spare.back());
             spare.pop_back();
           }
-          auto piece = std::make_unique<Piece>(reading, start, *end, output.recordsLeft(), std::move(storage));
+          auto piece = std::make_unique<Piece>(reading, start, last ? listEnd : *end, output.recordsLeft(),
+                                               std::move(storage), last);
+          if (last) {
+            planning = false;
+            return piece;
+          }
           start = ListStart{*end, nextPlace};
           return piece;
         } catch (const std::bad_alloc&) {

@@ -302,6 +302,62 @@ TEST(ParallelConversion, APieceHoldsAboutAMebibyteOfEntriesHoweverDense) {
   EXPECT_LE(most, 2u << 20) << pieces << " pieces";
 }
 
+// A list that ends within a piece's length of its last block start is read
+// to its end by the pieces, beside each other, so the run's thread has
+// nothing left to read after them; a longer rest without a block start
+// (no empty line) is the run's, as before.
+TEST(ParallelConversion, TheListsLastPieceIsAWorkersNotTheRunsRest) {
+  const std::string list = generatedList(9, 400);
+  const struct {
+    const char* name;
+    std::string text;
+    bool restForTheRun;
+  } cases[] = {
+      {"an empty line at the end", list, false},
+      {"the last line without its end", list + test::entryLine("Laatste", ' ', "020-1", "1"), false},
+      {"the last block cut off by the end",
+       list + test::entryLine("Laatste", ' ', "020-1", "1") + "\r\n" + test::description("een") + "\r\n" +
+           test::description("twee") + "\r\n" + test::description("drie"),
+       false},
+      {"a byte 26 after the last block", list + "\x1a" + std::string(100, 'x'), false},
+      {"a long rest without an empty line", list + std::string(64 << 10, 'a'), true},
+  };
+  for (const auto& c : cases) {
+    test::MemoryFileSystem memory;
+    memory.write("ZEB1.LST", c.text);
+    ScriptedBackend backend("");
+    Console console(backend);
+    RunState state(console, memory);
+    state.settings.outputMode = OutputMode::textExport;
+    state.settings.typedAreaCode = "020";
+    TextExportWriter report(state);
+    report.open();
+    IoStatus status;
+    std::unique_ptr<File> file = memory.open("ZEB1.LST", OpenMode::read, status);
+    ASSERT_TRUE(status.ok());
+    std::uint64_t bytes = 0;
+    bool ended = false;
+    const std::optional<ListStart> rest = readListInPieces(
+        *file, "ZEB1.LST", LineEnd::carriageReturn, ListKind::zeb, state.settings, state.baseAreas, report,
+        PieceReading{4, 2048},
+        [&](ListPiece& piece) {
+          bytes += piece.bytes;
+          ended = ended || piece.endsList;
+        },
+        [] {});
+    if (c.restForTheRun) {
+      ASSERT_TRUE(rest.has_value()) << c.name;
+      EXPECT_EQ(rest->offset, bytes) << c.name;
+      EXPECT_FALSE(ended) << c.name;
+    } else {
+      EXPECT_FALSE(rest.has_value()) << c.name << ": the run reads from " << rest->offset;
+      EXPECT_TRUE(ended) << c.name;
+      // A byte 26 ends the data within the bytes read.
+      if (c.text.find('\x1a') == std::string::npos) { EXPECT_EQ(bytes, c.text.size()) << c.name; }
+    }
+  }
+}
+
 // A read that fails ends the run with the message of one thread, and
 // leaves no output and no temporary file, whichever read it is: the first,
 // one of the pieces' or of the search for their starts, or the last.
