@@ -213,8 +213,8 @@ TEST(PlatformSharedFolder, ANewFileTakesNoPermissionsFromAFileItMayNotReplace) {
 // fast as she can, with a link S/x to the victim's home (renameat2 with
 // RENAME_EXCHANGE swaps the two names at once). The victim makes
 // S/d/file again and again: each time in her folder or refused, never in
-// the victim's home.
-TEST(PlatformSharedFolder, AFolderSwappedForALinkDuringTheRunsNeverGetsTheVictimsFileWritten) {
+// the victim's home; and reads it back each time, never the victim's file.
+TEST(PlatformSharedFolder, AFolderSwappedForALinkDuringTheRunsNeverGetsTheVictimsFileWrittenOrRead) {
   if (!test::whyNoTwoUsers().empty()) GTEST_SKIP() << test::whyNoTwoUsers();
   test::SharedFolders shared;
   shared.make("S/d", 0777, otherUser);
@@ -228,29 +228,35 @@ TEST(PlatformSharedFolder, AFolderSwappedForALinkDuringTheRunsNeverGetsTheVictim
     for (;;)
       if (::renameat2(folder, "d", folder, "x", RENAME_EXCHANGE) != 0) ::_exit(201);
   }
-  int written = 0, refused = 0;
+  int written = 0, refused = 0, read = 0, leaked = 0;
   test::AsUser run = test::runAs(victimUser, [&](std::string& said) {
     PosixFileSystem files(shared.folder.path());
     for (int i = 0; i < 300; ++i) {
       IoStatus status;
       try {
         auto output = ReplacementFile::create(files, "S/d/file", status);
-        if (!output) continue;
-        if (output->write("new", 3).ok() && output->commit().committed()) ++written;
+        if (output && output->write("new", 3).ok() && output->commit().committed()) ++written;
       } catch (const RuntimeError& error) {
         if (error.code != dos::accessDenied) said += error.message() + "\n";
         ++refused;
       }
+      if (auto input = files.open("S/d/file", OpenMode::read, status)) {
+        std::string bytes(100, '\0');
+        std::size_t got = 0;
+        if (input->read(bytes.data(), bytes.size(), got).ok()) ++read;
+        if (bytes.substr(0, got) == shared.victimsBytes) ++leaked;
+      }
     }
-    said += std::to_string(written) + " written, " + std::to_string(refused) + " refused";
-    return 0;
+    said += std::to_string(written) + " written, " + std::to_string(refused) + " refused, " + std::to_string(read) +
+            " read, " + std::to_string(leaked) + " of them the victim's file";
+    return leaked == 0 ? 0 : 1;
   });
   ::kill(swapper, SIGKILL);
   int status = 0;
   ::waitpid(swapper, &status, 0);
   if (run.exitCode == 200) GTEST_SKIP() << "cannot become another user here";
   ASSERT_TRUE(WIFSIGNALED(status)) << "the swapping stopped early: " << WEXITSTATUS(status);
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 0) << run.said;
   EXPECT_EQ(shared.folder.read("home/file"), shared.victimsBytes) << run.said;
   std::vector<std::string> inHome;
   for (const auto& entry : std::filesystem::directory_iterator(shared.folder.file("home")))
