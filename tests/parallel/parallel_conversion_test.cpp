@@ -269,12 +269,10 @@ TEST(ParallelConversion, TheRecordCapTakesTheFirstEntriesInListOrder) {
     expectSame(one, convert(list, settingsCases[0], pieces), std::to_string(pieces.threads) + " threads");
 }
 
-// Entries of a letter each, whose records are a hundred times their list
-// bytes: the pieces in hand still hold about a mebibyte each of what they
-// keep, the first ones too, before the run has seen how dense they are.
-TEST(ParallelConversion, APieceHoldsAboutAMebibyteOfEntriesHoweverDense) {
-  std::string list = "Kop\r\n\r\n";
-  while (list.size() < (3u << 20)) list += "A\r\r";
+// The report of a list in memory read by readListInPieces alone, the
+// pieces given to `take`; what it leaves for the run's thread.
+std::optional<ListStart> reportInPieces(const std::string& list, const PieceReading& how,
+                                        const std::function<void(ListPiece&)>& take) {
   test::MemoryFileSystem memory;
   memory.write("ZEB1.LST", list);
   ScriptedBackend backend("");
@@ -286,18 +284,25 @@ TEST(ParallelConversion, APieceHoldsAboutAMebibyteOfEntriesHoweverDense) {
   report.open();
   IoStatus status;
   std::unique_ptr<File> file = memory.open("ZEB1.LST", OpenMode::read, status);
-  ASSERT_TRUE(status.ok());
+  EXPECT_TRUE(status.ok());
+  if (!status.ok()) return std::nullopt;
+  return readListInPieces(*file, "ZEB1.LST", LineEnd::carriageReturn, ListKind::zeb, state.settings, state.baseAreas,
+                          report, how, take, [] {});
+}
+
+// Entries of a letter each, whose records are a hundred times their list
+// bytes: the pieces in hand still hold about a mebibyte each of what they
+// keep, the first ones too, before the run has seen how dense they are.
+TEST(ParallelConversion, APieceHoldsAboutAMebibyteOfEntriesHoweverDense) {
+  std::string list = "Kop\r\n\r\n";
+  while (list.size() < (3u << 20)) list += "A\r\r";
   std::size_t most = 0, pieces = 0;
   std::uint64_t records = 0;
-  readListInPieces(
-      *file, "ZEB1.LST", LineEnd::carriageReturn, ListKind::zeb, state.settings, state.baseAreas, report,
-      PieceReading{8, 1 << 20},
-      [&](ListPiece& piece) {
-        most = std::max(most, piece.records.bytes.size());
-        records += piece.records.ends.size();
-        ++pieces;
-      },
-      [] {});
+  reportInPieces(list, PieceReading{8, 1 << 20}, [&](ListPiece& piece) {
+    most = std::max(most, piece.records.bytes.size());
+    records += piece.records.ends.size();
+    ++pieces;
+  });
   EXPECT_GT(records, 500000u);
   EXPECT_LE(most, 2u << 20) << pieces << " pieces";
 }
@@ -323,28 +328,12 @@ TEST(ParallelConversion, TheListsLastPieceIsAWorkersNotTheRunsRest) {
       {"a long rest without an empty line", list + std::string(64 << 10, 'a'), true},
   };
   for (const auto& c : cases) {
-    test::MemoryFileSystem memory;
-    memory.write("ZEB1.LST", c.text);
-    ScriptedBackend backend("");
-    Console console(backend);
-    RunState state(console, memory);
-    state.settings.outputMode = OutputMode::textExport;
-    state.settings.typedAreaCode = "020";
-    TextExportWriter report(state);
-    report.open();
-    IoStatus status;
-    std::unique_ptr<File> file = memory.open("ZEB1.LST", OpenMode::read, status);
-    ASSERT_TRUE(status.ok());
     std::uint64_t bytes = 0;
     bool ended = false;
-    const std::optional<ListStart> rest = readListInPieces(
-        *file, "ZEB1.LST", LineEnd::carriageReturn, ListKind::zeb, state.settings, state.baseAreas, report,
-        PieceReading{4, 2048},
-        [&](ListPiece& piece) {
-          bytes += piece.bytes;
-          ended = ended || piece.endsList;
-        },
-        [] {});
+    const std::optional<ListStart> rest = reportInPieces(c.text, PieceReading{4, 2048}, [&](ListPiece& piece) {
+      bytes += piece.bytes;
+      ended = ended || piece.endsList;
+    });
     if (c.restForTheRun) {
       ASSERT_TRUE(rest.has_value()) << c.name;
       EXPECT_EQ(rest->offset, bytes) << c.name;
