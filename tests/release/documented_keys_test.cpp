@@ -84,15 +84,18 @@ TEST(ReleaseDocumentedKeys, EveryKeyStringConvertsTheExampleTwice) {
 }
 
 // Every command line that starts with "kwartel --" ("$ kwartel --" in the
-// README's sessions).
-std::vector<std::string> documentedOptionRuns(const std::string& text) {
+// README's sessions), and where a document's commands stand alone (not in
+// sessions that make their own lists first) also "kwartel WORD".
+std::vector<std::string> documentedOptionRuns(const std::string& text, bool withOptionWord) {
   std::vector<std::string> runs;
   for (std::size_t at = 0; at < text.size();) {
     std::size_t end = text.find('\n', at);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(at, end - at);
     if (line.rfind("$ ", 0) == 0) line.erase(0, 2);
-    if (line.rfind("kwartel --", 0) == 0) runs.push_back(line);
+    const bool optionWord =
+        withOptionWord && line.rfind("kwartel ", 0) == 0 && line.size() > 8 && line[8] >= 'A' && line[8] <= 'Z';
+    if (line.rfind("kwartel --", 0) == 0 || optionWord) runs.push_back(line);
     at = end + 1;
   }
   return runs;
@@ -103,7 +106,8 @@ TEST(ReleaseDocumentedKeys, EveryRunWithOptionsConvertsTheExampleTwice) {
   const std::pair<const char*, std::string> documents[] = {{"README.md", sourceBytes("README.md")},
                                                            {"doc/kwartel.1", asShown(sourceBytes("doc/kwartel.1"))}};
   for (const auto& [name, text] : documents) {
-    std::vector<std::string> runs = documentedOptionRuns(text);
+    // The README's runs with an option word are its sessions, run as such.
+    std::vector<std::string> runs = documentedOptionRuns(text, std::string(name) == "doc/kwartel.1");
     EXPECT_GE(runs.size(), 1u) << name << ": no run with options found";
     for (const std::string& command : runs) {
       SCOPED_TRACE(std::string(name) + ": " + command);
