@@ -111,9 +111,15 @@ void appendQodemEntry(std::string& out, const BbsEntry& entry) {
   const std::size_t notes = out.size();
   out += notesOpening;
   const std::size_t first = out.size();
-  if (telnet && !trimTrailingSpaces(entry.number.view()).empty()) {
+  if (telnet) {
+    // Whether there is a number shows only after the glyph table, where
+    // code 0 is a blank too.
+    const std::size_t note = out.size();
     out += modemNotePrefix;
-    appendNote(out, entry.number.view());
+    if (appendTrimmed(out, entry.number.view()) == out.size())
+      out.resize(note);
+    else
+      out.push_back('\n');
   }
   appendNote(out, entry.description1.view());
   appendNote(out, entry.description2.view());

@@ -60,6 +60,14 @@ TEST(OutputDialerLists, ATelnetAddressMakesATelnetEntry) {
       {"no telnet", "020-1234567", "", 0, "Bestanden",
        "\tConnectionType=Modem\n\tAddress=020-1234567\n\tComment=Bestanden\n", "020-1234567", "", "MODEM",
        "notes=<<<END\nBestanden\nEND\n"},
+      // A number that the glyph table makes blanks is no number: no note
+      // of "Modem: " run on into the next line or into END.
+      {"telnet and a number of code 0 only", std::string(" \0", 2), "bbs.example.nl", 23, "",
+       "\tConnectionType=Telnet\n\tAddress=bbs.example.nl\n\tPort=23\n\tScreenMode", "bbs.example.nl", "23", "TELNET",
+       ""},
+      {"telnet, a number of code 0 only and a description", std::string("\0\0", 2), "bbs.example.nl", 23, "Bestanden",
+       "\tConnectionType=Telnet\n\tAddress=bbs.example.nl\n\tPort=23\n\tComment=Bestanden\n", "bbs.example.nl", "23",
+       "TELNET", "notes=<<<END\nBestanden\nEND\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
