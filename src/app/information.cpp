@@ -9,7 +9,8 @@ constexpr const char* helpText = R"text(kwartel - Dutch BBS lists into the Telix
 Usage: kwartel [OPTION]... [WORD]
        printf KEYS | kwartel [WORD]
 
-kwartel reads the BBS list ZEB*.LST in the current folder and writes the
+kwartel reads the BBS list in the current folder (ZEB*.LST, its successor
+ABN*.LST or the FidoNet nodelist NODELIST.*) and writes the
 BBSes you choose into the phone directory of the Telix terminal program
 (TELIX.FON), into a readable report (KWARTEL.TXT), data (CSV, JSON) or the
 dialling list of SyncTERM or Qodem, or lets you edit the base-area table
@@ -84,7 +85,8 @@ Other options:
   --                   ends the options: what follows are words
 
 Files:
-  ZEB*.LST      the BBS list: exactly one in the current folder, any case
+  ZEB*.LST, ABN*.LST, NODELIST.*
+                the BBS list: exactly one in the current folder, any case
   PTTBASIS.DAT  the base-area table, only read
   TELIX.FON     the phone directory, in the Telix folder you name
   KWARTEL.TXT   the report (code page 437, CR LF line ends)

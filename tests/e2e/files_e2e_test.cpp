@@ -614,6 +614,8 @@ TEST(E2EFiles, HelpAndVersionNeedNoListTableOrTerminal) {
                              "EXPORT",
                              "--version",
                              "ZEB*.LST",
+                             "ABN*.LST",
+                             "NODELIST.*",
                              "PTTBASIS.DAT",
                              "TELIX.FON",
                              "KWARTEL.TXT",
