@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <utility>
 
 #include "list/line_speeds.h"
 #include "output/telix_directory.h"
@@ -304,6 +305,19 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& argu
   return c;
 }
 
+namespace {
+// Written last, a summary on the output's or the list's path would take
+// that file's place and the run would still end well: the same name,
+// however many "./" it starts with, is refused.
+bool sameName(std::string_view a, std::string_view b) {
+  auto bare = [](std::string_view name) {
+    while (name.size() > 2 && name.substr(0, 2) == "./") name.remove_prefix(2);
+    return name;
+  };
+  return bare(a) == bare(b);
+}
+}  // namespace
+
 std::string checkCommandLine(const CommandLine& c, const std::optional<RunKind>& kind, bool keysFromTerminal) {
   const DialogueOptions& a = c.answers;
   if (!kind) {
@@ -347,6 +361,10 @@ std::string checkCommandLine(const CommandLine& c, const std::optional<RunKind>&
     return "kwartel: --output -: the Telix phone directory is a binary file, not for standard output";
   if (c.output && c.summary && *c.output == "-" && *c.summary == "-")
     return "kwartel: --output - and --summary - contradict: both would take standard output";
+  for (const auto& [option, name] : {std::pair{"--output", &c.output}, std::pair{"--list", &c.list}})
+    if (c.summary && *name && **name != "-" && sameName(*c.summary, **name))
+      return "kwartel: --summary and " + std::string(option) + " contradict: the summary would take the place of " +
+             **name;
   if (c.list && c.list->empty()) return "kwartel: --list: the name is empty";
   if (c.output && c.output->empty()) return "kwartel: --output: the name is empty";
   if (c.summary && c.summary->empty()) return "kwartel: --summary: the name is empty";

@@ -205,6 +205,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"output and summary both standard output",
                     {"CSV", "--area-code", "020", "--output=-", "--summary", "-"},
                     "kwartel: --output - and --summary - contradict: both would take standard output"},
+        RefusedCase{"the summary on the output",
+                    {"CSV", "--area-code", "020", "-o", "uit.csv", "--summary=./uit.csv"},
+                    "kwartel: --summary and --output contradict: the summary would take the place of uit.csv"},
+        RefusedCase{"the summary on the list",
+                    {"OFFLINE", "--summary", "ZEB0101.LST", "--list", "./ZEB0101.LST"},
+                    "kwartel: --summary and --list contradict: the summary would take the place of ./ZEB0101.LST"},
         RefusedCase{"the telix folder and a named output",
                     {"--area-code", "020", "--telix-folder", "telix", "--output", "x.fon"},
                     "kwartel: --telix-folder and --output contradict: a named output is not looked for in the Telix "
