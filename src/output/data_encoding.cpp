@@ -155,14 +155,23 @@ char* putJsonString(char* to, std::string_view codes) {
 char* putNumber(char* to, long value) { return std::to_chars(to, to + maxNumberDigits, value).ptr; }
 
 // Writes at most `bound` bytes through `put(char*) -> end` and appends them:
-// a record is built in place in a buffer of the thread's own rather than a
-// byte at a time in the string. Not on the stack: a record may take tens of
-// kilobytes, and the program must run on a small one.
+// a record is built in place in a buffer rather than a byte at a time in the
+// string. Most records fit the small buffer on the stack; a larger one (a
+// record may take tens of kilobytes, and the program must run on a small
+// stack) is built on the heap. No buffer of the thread's own: a thread-local
+// object with a destructor makes the C library register it when the thread
+// first uses it, and where that registration finds no memory (a run under
+// ulimit -v) the library ends the process instead of failing the request.
 template <typename Put>
 void appendBounded(std::string& out, std::size_t bound, Put put) {
-  thread_local std::vector<char> buffer;
-  if (buffer.size() < bound) buffer.resize(std::max<std::size_t>(bound, 64 * 1024));
-  out.append(buffer.data(), static_cast<std::size_t>(put(buffer.data()) - buffer.data()));
+  constexpr std::size_t stackBytes = 2048;
+  if (bound <= stackBytes) {
+    char buffer[stackBytes];
+    out.append(buffer, static_cast<std::size_t>(put(buffer) - buffer));
+    return;
+  }
+  const std::unique_ptr<char[]> buffer(new char[bound]);
+  out.append(buffer.get(), static_cast<std::size_t>(put(buffer.get()) - buffer.get()));
 }
 
 // What stands before each value of a JSON object: the opening brace or the
