@@ -7,7 +7,9 @@
 #include <map>
 #include <utility>
 
+#include "basearea/base_area_file.h"
 #include "list/line_speeds.h"
+#include "output/output_writer.h"
 #include "output/telix_directory.h"
 
 namespace kwartel {
@@ -361,10 +363,20 @@ std::string checkCommandLine(const CommandLine& c, const std::optional<RunKind>&
     return "kwartel: --output -: the Telix phone directory is a binary file, not for standard output";
   if (c.output && c.summary && *c.output == "-" && *c.summary == "-")
     return "kwartel: --output - and --summary - contradict: both would take standard output";
-  for (const auto& [option, name] : {std::pair{"--output", &c.output}, std::pair{"--list", &c.list}})
-    if (c.summary && *name && **name != "-" && sameName(*c.summary, **name))
-      return "kwartel: --summary and " + std::string(option) + " contradict: the summary would take the place of " +
-             **name;
+  if (c.summary && *c.summary != "-") {
+    // Without --output the output has its fixed name; the Telix folder is
+    // only known here when no dialogue asks for it.
+    std::string output = c.output.value_or("");
+    if (!c.output && kind->mode != OutputMode::telixDirectory)
+      output = outputKindOfRun(kind->mode, kind->offlineReport).fileName;
+    else if (!c.output && !dialogue && !a.telixFolder)
+      output = "TELIX.FON";
+    const std::pair<const char*, std::string> taken[] = {
+        {"the output", output}, {"the list", c.list.value_or("")}, {"the base-area table", baseAreaFileName}};
+    for (const auto& [what, name] : taken)
+      if (!name.empty() && name != "-" && sameName(*c.summary, name))
+        return "kwartel: --summary: the summary would take the place of " + std::string(what) + ", " + name;
+  }
   if (c.list && c.list->empty()) return "kwartel: --list: the name is empty";
   if (c.output && c.output->empty()) return "kwartel: --output: the name is empty";
   if (c.summary && c.summary->empty()) return "kwartel: --summary: the name is empty";
