@@ -199,6 +199,7 @@ bool readInPieces(Conversion& run, const PieceReading& how) {
       [&run](ListPiece& piece) {
         run.state.counters += piece.counts;
         piece.records.forEach([&run](std::string_view record) {
+          if (beforePieceRecordWrittenForTests != nullptr) beforePieceRecordWrittenForTests();
           if (run.output->writeEncoded(record)) countWritten(run);
         });
         stepOverList(run.state.console, piece.bytes);

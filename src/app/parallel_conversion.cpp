@@ -12,6 +12,7 @@
 namespace kwartel {
 
 void (*beforePieceForTests)(std::uint64_t start) = nullptr;
+void (*beforePieceRecordWrittenForTests)() = nullptr;
 
 namespace {
 
@@ -99,9 +100,15 @@ class Piece : public OrderedWork::Piece {
  public:
   // `room`: the records the output takes at most; `last`: the piece reaches
   // the list's end, which ends its last block.
-  Piece(const Reading& reading, const ListStart& start, std::uint64_t end, std::uint64_t room, ListPiece storage,
+  Piece(const Reading& reading, const ListStart& start, const ListStart& end, std::uint64_t room, ListPiece storage,
         bool last)
-      : reading_(reading), start_(start.offset), place_(start.place), end_(end), room_(room), last_(last) {
+      : reading_(reading),
+        start_(start.offset),
+        place_(start.place),
+        end_(end.offset),
+        endPlace_(end.place),
+        room_(room),
+        last_(last) {
     result.records = std::move(storage.records);
     result.records.clear();
   }
@@ -117,6 +124,7 @@ class Piece : public OrderedWork::Piece {
 
   ListPiece result;
   ListStart start() const { return {start_, place_}; }
+  ListStart end() const { return {end_, endPlace_}; }
   std::uint64_t bytes() const { return end_ - start_; }
 
  private:
@@ -160,6 +168,7 @@ class Piece : public OrderedWork::Piece {
   std::uint64_t start_;
   ListPlace place_;
   std::uint64_t end_;
+  ListPlace endPlace_;  // at end_, where the next piece starts
   std::uint64_t room_;
   bool last_;
 };
@@ -198,12 +207,13 @@ std::optional<ListStart> readListInPieces(File& list, const std::string& name, L
                                           const std::function<void(ListPiece&)>& take,
                                           const std::function<void()>& wait) {
   Reading reading{list, name, lineEnd, kind, settings, baseAreas, output};
-  OrderedWork work(how.threads, how.threads + 2);
-  // Not one thread to be had: the whole list is the run's.
-  if (work.threads() == 0) return ListStart{};
   // The records' storage goes from piece to piece, so that it is allocated
   // (and its pages touched) once.
   std::vector<ListPiece> spare;
+  // The records of the piece being written when the writer ran out of
+  // memory, from the one that failed; written again once the pieces in
+  // hand have let go of theirs.
+  std::optional<ListPiece> unwritten;
   std::uint64_t listBytesTaken = 0, recordBytesTaken = 0;
   auto pieceSize = [&]() -> std::uint64_t {
     const std::uint64_t longest = std::max<std::size_t>(how.pieceSize, 1);
@@ -216,7 +226,10 @@ std::optional<ListStart> readListInPieces(File& list, const std::string& name, L
   ListPlace nextPlace;  // the place at the next block start, while it is found
   bool planning = true;
   std::optional<ListStart> rest;
-  work.run(
+  auto work = std::make_unique<OrderedWork>(how.threads, how.threads + 2);
+  // Not one thread to be had: the whole list is the run's.
+  if (work->threads() == 0) return ListStart{};
+  work->run(
       [&]() -> std::unique_ptr<OrderedWork::Piece> {
         if (!planning) return nullptr;
         IoStatus status;
@@ -245,13 +258,14 @@ std::optional<ListStart> readListInPieces(File& list, const std::string& name, L
             storage = std::move(spare.back());
             spare.pop_back();
           }
-          auto piece = std::make_unique<Piece>(reading, start, last ? listEnd : *end, output.recordsLeft(),
-                                               std::move(storage), last);
+          const ListStart pieceEnd = last ? ListStart{listEnd, nextPlace} : ListStart{*end, nextPlace};
+          auto piece =
+              std::make_unique<Piece>(reading, start, pieceEnd, output.recordsLeft(), std::move(storage), last);
           if (last) {
             planning = false;
             return piece;
           }
-          start = ListStart{*end, nextPlace};
+          start = pieceEnd;
           return piece;
         } catch (const std::bad_alloc&) {
           planning = false;
@@ -266,7 +280,21 @@ std::optional<ListStart> readListInPieces(File& list, const std::string& name, L
           planning = false;
           return false;
         }
-        take(piece);
+        try {
+          take(piece);
+        } catch (const std::bad_alloc&) {
+          // Its counts are taken; its records are written from the one that
+          // failed, and the list is read from its end, once the work has
+          // ended.
+          piece.counts = RunCounters();
+          if (piece.endsList)
+            rest.reset();
+          else
+            rest = static_cast<Piece&>(done).end();
+          unwritten = std::move(piece);
+          planning = false;
+          return false;
+        }
         if (output.recordsLeft() == 0) reading.outputFull.store(true, std::memory_order_relaxed);
         listBytesTaken += static_cast<Piece&>(done).bytes();
         recordBytesTaken += piece.records.bytes.size();
@@ -279,6 +307,11 @@ std::optional<ListStart> readListInPieces(File& list, const std::string& name, L
         return false;
       },
       wait);
+  // The pieces in hand, and their records, go with the work.
+  work.reset();
+  spare.clear();
+  spare.shrink_to_fit();
+  if (unwritten) take(*unwritten);
   return rest;
 }
 

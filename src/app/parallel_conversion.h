@@ -46,16 +46,19 @@ std::optional<PieceReading> pieceReadingFor(std::uint64_t listBytes, const Conve
 struct EncodedRecords {
   std::string bytes;
   std::vector<std::uint32_t> ends;  // where each record ends in `bytes`
+  // The records given to forEach's `take` without its throwing: a take
+  // that fails leaves the records from the one that failed.
+  std::size_t taken = 0;
   void clear() {
     bytes.clear();
     ends.clear();
+    taken = 0;
   }
   template <typename Take>
-  void forEach(Take take) const {
-    std::size_t start = 0;
-    for (std::uint32_t end : ends) {
-      take(std::string_view(bytes).substr(start, end - start));
-      start = end;
+  void forEach(Take take) {
+    for (; taken < ends.size(); ++taken) {
+      const std::size_t start = taken == 0 ? 0 : ends[taken - 1];
+      take(std::string_view(bytes).substr(start, ends[taken] - start));
     }
   }
 };
@@ -77,6 +80,9 @@ struct ListPiece {
 // the piece's start, before it reads (a fault or a failed allocation made
 // there).
 extern void (*beforePieceForTests)(std::uint64_t start);
+// For the tests: when set, called on the run's thread before each record of
+// a piece is written (a failed allocation made there).
+extern void (*beforePieceRecordWrittenForTests)();
 
 // Reads `list` (`name` in messages), a list of `kind`, in pieces as
 // `how` says, from its start up to where no block start follows within
@@ -87,7 +93,12 @@ extern void (*beforePieceForTests)(std::uint64_t start);
 // a piece ended the list. Where a thread cannot be started the pieces are
 // read by those that started; where none did, or a piece (or its planning)
 // cannot get its memory, the rest from there is left to the run's thread,
-// which then reads it as it reads a whole list, and ends as it would. A read that fails throws as the reader on one
+// which then reads it as it reads a whole list, and ends as it would.
+// Where `take` cannot get the memory to write a piece's records, the
+// pieces stop, and once their memory is freed the records from the one
+// that failed are given to `take` again (the piece's counts now zero),
+// and the rest of the list after that piece is left to the run's thread;
+// a second failure stands. A read that fails throws as the reader on one
 // thread does, in its turn. The records are made by `output`, which must be
 // open; it is asked how many more it takes (on the calling thread) as each
 // piece is planned.

@@ -517,6 +517,35 @@ TEST(ParallelConversion, WithoutAThreadOrAPiecesMemoryTheRunEndsAsOnOneThread) {
   }
 }
 
+long recordsBefore = 0;  // the pieces' records about to be written so far
+long failingRecord = -1;
+void failTheRecordOnce() {
+  if (recordsBefore++ == failingRecord) throw std::bad_alloc();
+}
+
+// The run's own thread out of memory as it writes a piece's records, while
+// the pieces in hand hold theirs: the pieces stop, and the run writes the
+// rest and reads on as one thread would, each record once.
+TEST(ParallelConversion, WithoutMemoryToWriteAPiecesRecordTheRunEndsAsOnOneThread) {
+  const std::string list = generatedList(15, 3000);
+  for (const Settings& settings : settingsCases) {
+    const Outcome one = convert(list, settings, std::nullopt);
+    ASSERT_EQ(one.exitCode, 0) << one.message;
+    for (const long failing : {0L, 1L, 40L, 150L}) {
+      recordsBefore = 0;
+      failingRecord = failing;
+      beforePieceRecordWrittenForTests = failTheRecordOnce;
+      const Outcome pieces = convert(list, settings, PieceReading{8, 2048});
+      beforePieceRecordWrittenForTests = nullptr;
+      const std::string what = std::string(settings.what) + ", record " + std::to_string(failing);
+      expectSame(one, pieces, what);
+      if (one.counters.writtenCount > static_cast<std::uint64_t>(failing)) {
+        EXPECT_GT(recordsBefore, failing) << what << ": the failing record was reached";
+      }
+    }
+  }
+}
+
 // A fault on a worker thread (a piece that reads where nothing is) goes to
 // the handler there as on the run's thread: the terminal gets its bytes and
 // its modes back, no file of the run is left behind, and the process ends
