@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -11,7 +13,6 @@
 #include <exception>
 #include <mutex>
 #include <new>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -28,6 +29,70 @@ struct Slot {
   bool started = false;
   bool done = false;
   std::exception_ptr failure;
+};
+
+// A worker on a stack of the program's own, given back when it is joined:
+// the system keeps the stacks of the threads it made for later ones, and a
+// process held to its memory (ulimit -v) would then read the rest of its
+// list on one thread with that much less than a run on one thread has.
+class Worker {
+ public:
+  // False when the system gives no stack or thread; the worker is then not
+  // there.
+  bool start(void (*body)(void*), void* argument) {
+    body_ = body;
+    argument_ = argument;
+    const std::size_t page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    std::size_t size = 0;
+    pthread_attr_t attributes;
+    if (::pthread_getattr_default_np(&attributes) != 0) return false;
+    ::pthread_attr_getstacksize(&attributes, &size);
+    ::pthread_attr_destroy(&attributes);
+    size = (std::max<std::size_t>(size, PTHREAD_STACK_MIN) + page - 1) / page * page;
+    // A page below the stack that nothing may touch: an overflow faults
+    // there, as on a stack the system made.
+    void* mapping =
+        ::mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (mapping == MAP_FAILED) return false;
+    mapping_ = mapping;
+    mappingSize_ = size + page;
+    ::mprotect(mapping, page, PROT_NONE);
+    if (::pthread_attr_init(&attributes) != 0) return release();
+    const bool started = ::pthread_attr_setstack(&attributes, static_cast<char*>(mapping) + page, size) == 0 &&
+                         ::pthread_create(&thread_, &attributes, &Worker::run, this) == 0;
+    ::pthread_attr_destroy(&attributes);
+    if (!started) return release();
+    running_ = true;
+    return true;
+  }
+
+  void join() {
+    if (running_) ::pthread_join(thread_, nullptr);
+    running_ = false;
+    release();
+  }
+
+  ~Worker() { join(); }
+
+ private:
+  static void* run(void* self) {
+    const Worker& worker = *static_cast<Worker*>(self);
+    worker.body_(worker.argument_);
+    return nullptr;
+  }
+
+  bool release() {
+    if (mapping_ != nullptr) ::munmap(mapping_, mappingSize_);
+    mapping_ = nullptr;
+    return false;
+  }
+
+  void (*body_)(void*) = nullptr;
+  void* argument_ = nullptr;
+  pthread_t thread_{};
+  bool running_ = false;
+  void* mapping_ = nullptr;
+  std::size_t mappingSize_ = 0;
 };
 
 }  // namespace
@@ -51,7 +116,8 @@ struct OrderedWork::Shared {
   std::deque<Slot> slots;
   std::size_t window = 1;
   bool stopping = false;
-  std::vector<std::thread> workers;
+  // Each where it was made: its thread has its address.
+  std::deque<Worker> workers;
 
   void work() {
 #ifdef __linux__
@@ -89,8 +155,7 @@ struct OrderedWork::Shared {
       stopping = true;
     }
     pieceWaiting.notify_all();
-    for (std::thread& worker : workers)
-      if (worker.joinable()) worker.join();
+    for (Worker& worker : workers) worker.join();
     workers.clear();
     slots.clear();
   }
@@ -108,15 +173,17 @@ OrderedWork::OrderedWork(std::size_t threads, std::size_t window) : shared_(std:
   const sigset_t asynchronous = interrupt::asynchronousSignals();
   sigset_t before;
   pthread_sigmask(SIG_BLOCK, &asynchronous, &before);
+  // No more threads (a limit of the process or of its memory): the work is
+  // done by those that started.
   try {
-    shared_->workers.reserve(threads);
     for (std::size_t i = 0; i < threads; ++i) {
       if (failsToStartForTests != nullptr && failsToStartForTests(i)) break;
-      shared_->workers.emplace_back([shared = shared_.get()] { shared->work(); });
+      Worker& worker = shared_->workers.emplace_back();
+      if (!worker.start([](void* shared) { static_cast<Shared*>(shared)->work(); }, shared_.get())) {
+        shared_->workers.pop_back();
+        break;
+      }
     }
-  } catch (const std::system_error&) {
-    // No more threads (a limit of the process or of its memory): the work
-    // is done by those that started.
   } catch (const std::bad_alloc&) {}
   pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }

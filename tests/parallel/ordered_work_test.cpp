@@ -4,8 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -142,6 +144,25 @@ TEST(ParallelOrderedWork, GoesOnWithTheWorkersThatStartedDownToNone) {
     EXPECT_EQ(runSquares(8, 10, 40, 9).taken, failed);
   }
   OrderedWork::failsToStartForTests = nullptr;
+}
+
+// The process's address space in KiB, as `ulimit -v` holds it.
+long addressSpaceKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmSize:", 0) == 0) return std::stol(line.substr(7));
+  return -1;
+}
+
+// Once the work has ended its workers' stacks are given back: a run held to
+// its memory reads on after the pieces with what a run on one thread has.
+TEST(ParallelOrderedWork, TheWorkersStacksAreGivenBackWhenTheWorkEnds) {
+  const long before = addressSpaceKiB();
+  ASSERT_GT(before, 0);
+  EXPECT_EQ(runSquares(4, 8, 20).taken, squares(20));
+  // A worker's stack is megabytes; the allocator may keep a little.
+  EXPECT_LT(addressSpaceKiB() - before, 1024);
 }
 
 TEST(ParallelOrderedWork, UsableCoresAreAtLeastOne) { EXPECT_GE(usableCores(), 1u); }
