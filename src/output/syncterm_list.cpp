@@ -330,12 +330,6 @@ void appendHeading(std::string& out, std::string_view name) {
 
 }  // namespace
 
-void appendSyncTermEntry(std::string& out, const BbsEntry& entry, SyncTermSectionNames& names) {
-  char name[syncTermNameCapacity];
-  appendHeading(out, names.take(std::string_view(name, syncTermSectionName(entry, name))));
-  appendSyncTermKeys(out, entry);
-}
-
 // The record made apart: the fingerprint, the length of the name asked for
 // and its bytes, then the keys.
 void SyncTermListWriter::encode(const BbsEntry& entry, std::string& record) const {

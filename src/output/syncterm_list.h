@@ -110,9 +110,6 @@ std::size_t syncTermSectionName(const BbsEntry& entry, char (&name)[syncTermName
 // The keys under the section's heading.
 void appendSyncTermKeys(std::string& out, const BbsEntry& entry);
 
-// The entry's section, its name made unique among `names`.
-void appendSyncTermEntry(std::string& out, const BbsEntry& entry, SyncTermSectionNames& names);
-
 // Opening creates the replacement of the list; each entry is a section;
 // finishing puts the list in the old one's place. The keys, the name an
 // entry asks for and its fingerprint are made apart; the name is made

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "output/output_test_support.h"
 #include "output/qodem_phone_book.h"
 #include "output/syncterm_list.h"
 #include "support/named_case.h"
@@ -28,12 +29,20 @@ BbsEntry entryOf(std::string listName, std::string number, long speed, std::stri
   return entry;
 }
 
+// The list the program writes of `entries`, whole.
+std::string syncTermListOf(const std::vector<BbsEntry>& entries) {
+  test::OutputRun run;
+  SyncTermListWriter writer(run.state);
+  writer.open();
+  for (const BbsEntry& entry : entries) EXPECT_TRUE(writer.write(entry));
+  writer.finish();
+  return run.folder.read(syncTermListFileName).value_or("");
+}
+
 // A blank description and one of only blanks hold no text.
 TEST(OutputDialerLists, BlankDescriptionsAreNoDescriptions) {
   const BbsEntry entry = entryOf("Leeg", "010-1234567", 9600, "    ", "");
-  SyncTermSectionNames names;
-  std::string list;
-  appendSyncTermEntry(list, entry, names);
+  const std::string list = syncTermListOf({entry});
   EXPECT_EQ(list.find("Comment"), std::string::npos) << list;
   std::string book;
   appendQodemEntry(book, entry);
@@ -74,9 +83,7 @@ TEST(OutputDialerLists, ATelnetAddressMakesATelnetEntry) {
     BbsEntry entry = entryOf("Net BBS", c.number, 9600, c.descriptions);
     entry.format.telnetHost = c.host;
     entry.format.telnetPort = c.port;
-    SyncTermSectionNames names;
-    std::string list;
-    appendSyncTermEntry(list, entry, names);
+    const std::string list = syncTermListOf({entry});
     EXPECT_EQ(list.substr(0, 10), "[Net BBS]\n");
     EXPECT_EQ(list.substr(10, c.syncTerm.size()), c.syncTerm) << list;
     std::string book;
@@ -93,9 +100,7 @@ TEST(OutputDialerLists, ATelnetAddressMakesATelnetEntry) {
 // and its control codes go before the brackets are written.
 TEST(OutputDialerLists, BlanksOfEveryKindCountAsBlanks) {
   const BbsEntry entry = entryOf(std::string("\x01 Naam\x1F", 7), "", 0, std::string("E\0", 2), "EN\x7F");
-  SyncTermSectionNames names;
-  std::string list;
-  appendSyncTermEntry(list, entry, names);
+  const std::string list = syncTermListOf({entry});
   EXPECT_EQ(list,
             "[Naam]\n\tConnectionType=Modem\n\tAddress=\n\tComment=E / EN\n\tScreenMode=80x25\n"
             "\tFont=Codepage 437 English\n");
@@ -173,17 +178,15 @@ TEST(OutputDialerLists, ASyncTermSectionWithoutANameIsNamedAfterItsNumber) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SyncTermSectionNames names;
-    std::string list;
-    appendSyncTermEntry(list, entryOf(c.listName, c.number, 0), names);
+    const std::string list = syncTermListOf({entryOf(c.listName, c.number, 0)});
     EXPECT_EQ(list.substr(0, list.find('\n')), "[" + c.section + "]") << list;
   }
   // Unique among the names too.
-  SyncTermSectionNames names;
-  std::string list;
+  std::vector<BbsEntry> entries;
   for (const auto& [listName, number] : std::vector<std::pair<std::string, std::string>>{
            {"020-1", ""}, {"", "020-1"}, {"\x01", ""}, {"", ""}, {"(NAAMLOOS)", "1"}})
-    appendSyncTermEntry(list, entryOf(listName, number, 0), names);
+    entries.push_back(entryOf(listName, number, 0));
+  const std::string list = syncTermListOf(entries);
   std::vector<std::string> sections;
   for (std::size_t at = list.find('['); at != std::string::npos; at = list.find("\n[", at + 1))
     sections.push_back(list.substr(at + (list[at] == '\n'), list.find('\n', at + 1) - at - (list[at] == '\n')));
