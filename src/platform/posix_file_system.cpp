@@ -63,9 +63,7 @@ std::vector<std::string> folderEntries(const std::string& hostFolder) {
 
 class PosixFile : public File {
  public:
-  // `unnamedIn`: the file system whose paths name the file, for one made
-  // without a name; nullptr for a file that has one.
-  explicit PosixFile(int fd, const PosixFileSystem* unnamedIn = nullptr) : fd_(fd), unnamedIn_(unnamedIn) {}
+  explicit PosixFile(int fd) : fd_(fd) {}
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -192,7 +190,9 @@ class PosixFile : public File {
 
  private:
   int fd_;
-  const PosixFileSystem* unnamedIn_;
+  // The file system whose paths name the file, for one made without a
+  // name (nameBy); nullptr for a file that has one.
+  const PosixFileSystem* unnamedIn_ = nullptr;
 };
 
 // The permission bits, owner and group a new file takes from the file it
