@@ -13,13 +13,9 @@ std::string ExportFile::path() const { return outputPathOf(state_, fileName_); }
 
 void ExportFile::open() { out_ = openReplacement(state_, path(), exportWords); }
 
-void ExportFile::writeFailed(const IoStatus& status) const {
-  throw fileError(FileAccess::writing, "writing the export", out_->target(), status);
-}
-
 void ExportFile::putSlow(std::string_view bytes) {
   IoStatus status = out_->append(bytes.data(), bytes.size());
-  if (!status.ok()) writeFailed(status);
+  if (!status.ok()) throw fileError(FileAccess::writing, "writing the export", out_->target(), status);
 }
 
 void ExportFile::commit() { commitReplacement(state_, *out_, exportWords); }

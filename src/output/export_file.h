@@ -27,9 +27,6 @@ class ExportFile {
   void put(std::string_view bytes) {
     if (!out_->appendIfRoom(bytes.data(), bytes.size())) putSlow(bytes);
   }
-  // The gathered bytes, for a record built in place.
-  BufferedReplacement& out() { return *out_; }
-  [[noreturn]] void writeFailed(const IoStatus& status) const;
   // Puts the finished file in the old one's place, or ends the run.
   void commit();
   // Removes the new file; the old one stays as it was.
