@@ -298,6 +298,24 @@ void buildBlock(std::string_view line, const NodelistSystem& system, const Nodel
   block.ended = true;
 }
 
+// Moves `place` past the line of `system`: a Zone line starts its zone,
+// outside any region; a Region or Host line sets the net.
+void enterSystem(NodelistPlace& place, const NodelistSystem& system) {
+  switch (system.keyword) {
+    case NodelistKeyword::zone:
+      place.zone = system.number;
+      place.net = system.number;
+      place.inDutchRegion = false;
+      break;
+    case NodelistKeyword::region:
+      place.net = system.number;
+      place.inDutchRegion = system.number == dutchRegion;
+      break;
+    case NodelistKeyword::host: place.net = system.number; break;
+    default: break;
+  }
+}
+
 // Reads `list` in windows and calls `take(offset, text)` for each line start
 // from `from` on (`from` itself only when `fromStarts`), `text` the bytes
 // there (up to the end of the data, at least a line's keyword and number
@@ -372,16 +390,7 @@ void moveNodelistPlace(File& list, std::uint64_t from, std::uint64_t to, LineEnd
   scanLineStarts(list, from, to - 1, true, lineEnd, status, [&place](std::uint64_t, std::string_view text) {
     // Only the Zone and Region lines move it: a cheap look first.
     if (text.empty() || (text[0] != 'Z' && text[0] != 'R')) return false;
-    const std::optional<NodelistSystem> system = nodelistSystemOf(lineHeadOf(text));
-    if (!system) return false;
-    if (system->keyword == NodelistKeyword::zone) {
-      place.zone = system->number;
-      place.net = system->number;
-      place.inDutchRegion = false;
-    } else if (system->keyword == NodelistKeyword::region) {
-      place.net = system->number;
-      place.inDutchRegion = system->number == dutchRegion;
-    }
+    if (const std::optional<NodelistSystem> system = nodelistSystemOf(lineHeadOf(text))) enterSystem(place, *system);
     return false;
   });
 }
@@ -402,19 +411,8 @@ std::optional<NodelistSystem> nodelistSystemOf(std::string_view line) {
 bool readNodelistLine(std::string_view line, NodelistPlace& place, ListBlock& block) {
   const std::optional<NodelistSystem> system = nodelistSystemOf(line);
   if (!system) return false;
-  switch (system->keyword) {
-    case NodelistKeyword::zone:
-      place.zone = system->number;
-      place.net = system->number;
-      place.inDutchRegion = false;
-      return false;
-    case NodelistKeyword::region:
-      place.net = system->number;
-      place.inDutchRegion = system->number == dutchRegion;
-      break;
-    case NodelistKeyword::host: place.net = system->number; break;
-    default: break;
-  }
+  enterSystem(place, *system);
+  // A Zone line leaves every region: it is never an entry.
   if (!place.inDutchRegion) return false;
   buildBlock(line, *system, place, block);
   return true;
