@@ -11,6 +11,7 @@
 #include "list/line_speeds.h"
 #include "output/output_writer.h"
 #include "output/telix_directory.h"
+#include "platform/file_system.h"
 
 namespace kwartel {
 
@@ -88,19 +89,12 @@ std::string spelled(int code) {
 
 bool isAnswer(int code) { return code >= optAreaCode; }
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool sameCaseBlind(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowerAscii(x) == lowerAscii(y); });
-}
-
 // The index of `value` among the names of `table` (from 1, whole text, any
 // case), 0 when none.
 template <typename Table>
 int choiceIndex(const Table& table, std::string_view value) {
   for (std::size_t i = 1; i < table.size(); ++i)
-    if (sameCaseBlind(table[i].name, value)) return static_cast<int>(i);
+    if (sameNameCaseBlind(table[i].name, std::string(value))) return static_cast<int>(i);
   return 0;
 }
 
