@@ -265,6 +265,14 @@ std::string_view SyncTermSectionNames::take(std::string_view name, std::uint64_t
   }
 }
 
+namespace {
+
+// The section name the entry asks for, fit for the brackets: its name from
+// the list without the bytes that could break the line, blanks at either
+// end or brackets; when nothing is left, its number as Address holds it,
+// fit the same way, and "(naamloos)" when that is empty too. Written to
+// `name`; gives the length.
+constexpr std::size_t syncTermNameCapacity = 32;
 std::size_t syncTermSectionName(const BbsEntry& entry, char (&name)[syncTermNameCapacity]) {
   static_assert(decltype(BbsEntry::listName)::capacity <= syncTermNameCapacity &&
                 decltype(BbsEntry::number)::capacity <= syncTermNameCapacity && unnamed.size() <= syncTermNameCapacity);
@@ -274,6 +282,7 @@ std::size_t syncTermSectionName(const BbsEntry& entry, char (&name)[syncTermName
   return unnamed.size();
 }
 
+// The keys under the section's heading.
 void appendSyncTermKeys(std::string& out, const BbsEntry& entry) {
   std::string_view number = entry.number.view();
   number = number.substr(0, safeLength(number));
@@ -318,8 +327,6 @@ void appendSyncTermKeys(std::string& out, const BbsEntry& entry) {
   appendKey(out, "ScreenMode", "80x25");
   appendKey(out, "Font", "Codepage 437 English");
 }
-
-namespace {
 
 void appendHeading(std::string& out, std::string_view name) {
   out.push_back('[');

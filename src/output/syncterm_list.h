@@ -99,17 +99,6 @@ class SyncTermSectionNames {
   std::string candidate_;
 };
 
-// The section name the entry asks for, fit for the brackets: its name from
-// the list without the bytes that could break the line, blanks at either
-// end or brackets; when nothing is left, its number as Address holds it,
-// fit the same way, and "(naamloos)" when that is empty too. Written to
-// `name`; gives the length.
-inline constexpr std::size_t syncTermNameCapacity = 32;
-std::size_t syncTermSectionName(const BbsEntry& entry, char (&name)[syncTermNameCapacity]);
-
-// The keys under the section's heading.
-void appendSyncTermKeys(std::string& out, const BbsEntry& entry);
-
 // Opening creates the replacement of the list; each entry is a section;
 // finishing puts the list in the old one's place. The keys, the name an
 // entry asks for and its fingerprint are made apart; the name is made
