@@ -79,8 +79,9 @@ void appendNote(std::string& out, std::string_view description) {
   out.push_back('\n');
 }
 
-}  // namespace
-
+// The port speed Qodem dials the entry at: the smallest of those Qodem
+// knows that carries `speed`, and Qodem's own default when it is 0 (none
+// named).
 long qodemBaud(long speed) {
   if (speed == 0) return defaultPortSpeed;
   for (long port : portSpeeds)
@@ -88,7 +89,10 @@ long qodemBaud(long speed) {
   return portSpeeds.back();
 }
 
+// "# Qodem Phonebook" and "#".
 void appendQodemHeading(std::string& out) { out += "# Qodem Phonebook\n#\n"; }
+
+}  // namespace
 
 void appendQodemEntry(std::string& out, const BbsEntry& entry) {
   out += "[entry]\nname=";

@@ -16,16 +16,8 @@ namespace kwartel {
 
 inline constexpr const char* qodemPhoneBookFileName = "fonebook.txt";
 
-// "# Qodem Phonebook" and "#".
-void appendQodemHeading(std::string& out);
-
 // The entry's block, the empty line after it included.
 void appendQodemEntry(std::string& out, const BbsEntry& entry);
-
-// The port speed Qodem dials the entry at: the smallest of those Qodem
-// knows that carries `speed`, and Qodem's own default when it is 0 (none
-// named).
-long qodemBaud(long speed);
 
 // Opening creates the replacement of the phone book with its heading; each
 // entry is a block; finishing puts the phone book in the old one's place.
