@@ -118,10 +118,11 @@ bool isAbnStart(DosTextReader& lines) {
 }  // namespace
 
 ListKind listKindOf(std::string_view firstBytes) {
-  if (isAbnStart(*readerOfBytes(firstBytes, "list", lineEndOf(firstBytes).value_or(LineEnd::carriageReturn))))
-    return ListKind::abn;
-  if (isNodelistStart(*readerOfBytes(firstBytes, "list", lineEndOf(firstBytes).value_or(LineEnd::carriageReturn))))
-    return ListKind::nodelist;
+  // Each look reads the lines from the start.
+  const LineEnd lineEnd = lineEndOf(firstBytes).value_or(LineEnd::carriageReturn);
+  auto lines = [&] { return readerOfBytes(firstBytes, "list", lineEnd); };
+  if (isAbnStart(*lines())) return ListKind::abn;
+  if (isNodelistStart(*lines())) return ListKind::nodelist;
   return ListKind::zeb;
 }
 
