@@ -8,6 +8,7 @@
 #include "output/telix_directory.h"
 #include "output/text_export.h"
 #include "platform/dos_text.h"
+#include "platform/file_system.h"
 
 namespace kwartel {
 
@@ -118,13 +119,8 @@ const OutputKind* outputKindOfOption(std::string_view option) {
 }
 
 const OutputKind* outputKindOfFormat(std::string_view word) {
-  std::string capitals(word);
-  upperCaseInPlace(capitals);
-  for (const OutputKind& kind : outputKinds) {
-    std::string own(kind.formatWord);
-    upperCaseInPlace(own);
-    if (own == capitals) return &kind;
-  }
+  for (const OutputKind& kind : outputKinds)
+    if (sameNameCaseBlind(std::string(kind.formatWord), std::string(word))) return &kind;
   return nullptr;
 }
 
