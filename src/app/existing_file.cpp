@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 #include "console/prompts.h"
 #include "output/telix_directory.h"
+#include "platform/dos_path.h"
 #include "platform/dos_text.h"
 #include "platform/program_end.h"
 #include "platform/replacement_file.h"
@@ -15,9 +16,7 @@ namespace {
 // other than blanks after its last folder separator. "SUB\" alone would
 // make the hidden file "SUB/.FON".
 bool namesAFile(std::string_view typed) {
-  bool drive = typed.size() >= 2 && typed[1] == ':' &&
-               ((typed[0] >= 'A' && typed[0] <= 'Z') || (typed[0] >= 'a' && typed[0] <= 'z'));
-  if (drive) typed.remove_prefix(2);
+  if (startsWithDriveLetter(typed)) typed.remove_prefix(2);
   std::size_t separator = typed.find_last_of("/\\");
   if (separator != std::string_view::npos) typed.remove_prefix(separator + 1);
   return typed.find_first_not_of(' ') != std::string_view::npos;

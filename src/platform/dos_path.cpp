@@ -24,9 +24,7 @@ std::string hostPathFromDos(std::string_view typed, const EnvironmentLookup& env
     return environment(name);
   };
 
-  bool driveLetter =
-      path.size() >= 2 && path[1] == ':' && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
-  if (driveLetter) {
+  if (startsWithDriveLetter(path)) {
     char letter = upperCaseKey(path[0]);
     if (auto folder = lookup(std::string("KWARTEL_DRIVE_") + letter)) {
       std::string rest = path.substr(2);

@@ -19,4 +19,10 @@ EnvironmentLookup processEnvironment();
 
 std::string hostPathFromDos(std::string_view typed, const EnvironmentLookup& environment);
 
+// Whether a typed path starts with a drive letter and its colon ("C:").
+inline bool startsWithDriveLetter(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':' &&
+         ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+}
+
 }  // namespace kwartel
