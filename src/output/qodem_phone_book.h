@@ -3,8 +3,9 @@
 // its own: a heading of two comment lines, then an [entry] block per BBS with
 // every key Qodem writes, in its order, LF line ends, UTF-8 (each code page
 // 437 byte as the glyph the screen shows for it, as in the data exports).
-// Each BBS is dialled by modem with the modem's own settings, ANSI in code
-// page 437; the descriptions are its notes.
+// A BBS is dialled by modem with the modem's own settings, or over telnet
+// when the list gives it a telnet address (its number then the first note);
+// ANSI in code page 437; the descriptions are its notes.
 
 #include <string>
 
